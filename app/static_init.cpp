@@ -1,0 +1,20 @@
+// The start-up initialisers, run before main in this fixed order. They live in
+// one translation unit because C++ orders dynamic initialisation only within a
+// unit: input (clock, keyboard, desktop size, mouse), the font table, the sound
+// system, then the sprite-sheet table.
+#include "app/input.h"
+#include "gfx/sprite_sheet.h"
+#include "sound/sound_system.h"
+#include "text/font.h"
+
+namespace {
+const bool inputReady = (initInput(), true);
+}  // namespace
+
+Font fontTable[10];
+
+SoundSystem soundSystem;
+
+namespace {
+const bool sheetsReady = (initSheetTable(), true);
+}  // namespace

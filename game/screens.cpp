@@ -1,0 +1,1 @@
+// The game frame arrives with the game rules.

@@ -1,0 +1,24 @@
+// Sprites: one loaded picture as an OpenGL texture, the 500-slot sprite table,
+// and quad drawing centred on a point or from the lower-left corner.
+//
+// Drawing saves and restores nothing: the sprite's blend state and its texture
+// binding stay in force afterwards, and the current colour tints the texture.
+#pragma once
+
+#include <cstdint>
+
+struct Sprite {
+  int32_t texture;  // GL texture name; -1 draws with whatever is bound
+  int32_t width;    // picture size in pixels, as read from the file
+  int32_t height;
+  bool blend;       // true: alpha blended; false: opaque
+};
+
+extern Sprite spriteTable[500];
+
+// on: GL_BLEND with source alpha over one minus source alpha; off: no blending.
+void setSpriteBlend(bool on);
+// One textured quad of width*scaleX by height*scaleY centred on (x, y).
+void drawSpriteCentred(const Sprite& s, float x, float y, float scaleX, float scaleY);
+// One textured quad of width*scaleX by height*scaleY with lower-left corner (x, y).
+void drawSpriteFromCorner(const Sprite& s, float x, float y, float scaleX, float scaleY);

@@ -1,0 +1,3 @@
+#include "gfx/sprite_sheet.h"
+
+void initSheetTable() {}

@@ -1,0 +1,4 @@
+#include "gfx/texture_loader.h"
+
+// Placeholder until the picture loaders land.
+void loadTexture(Sprite&, const std::string&, bool) {}

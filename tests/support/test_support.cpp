@@ -1,0 +1,92 @@
+#include "tests/support/test_support.h"
+
+#include <GL/freeglut.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace testsupport {
+
+TempDir::TempDir() {
+  char pattern[] = "/tmp/zentrova-test-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+bool fileIsThere(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+ChildEnd runInChild(const std::string& folder, const std::function<void()>& body) {
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(98);
+    body();
+    _exit(99);
+  }
+  ChildEnd end;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  end.exitedNormally = WIFEXITED(status);
+  end.exitStatus = end.exitedNormally ? WEXITSTATUS(status) : -1;
+  std::string report = folder + "/ERROR.txt";
+  end.reportWritten = fileIsThere(report);
+  if (end.reportWritten) end.report = readFile(report);
+  return end;
+}
+
+void ensureGlContext() {
+  static bool ready = false;
+  if (ready) return;
+  static char name[] = "tests";
+  static char* argv[] = {name, nullptr};
+  int argc = 1;
+  glutInit(&argc, argv);
+  glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
+  glutInitWindowSize(1024, 768);
+  glutCreateWindow("tests");
+  glViewport(0, 0, 1024, 768);
+  ready = true;
+}
+
+namespace {
+std::string fromEnvironment(const char* variable, const std::string& relative) {
+  const char* base = std::getenv(variable);
+  return std::string(base != nullptr ? base : ".") + "/" + relative;
+}
+}  // namespace
+
+std::string sourcePath(const std::string& relative) {
+  return fromEnvironment("ZENTROVA_SOURCE_DIR", relative);
+}
+std::string buildPath(const std::string& relative) {
+  return fromEnvironment("ZENTROVA_BUILD_DIR", relative);
+}
+
+}  // namespace testsupport

@@ -1,0 +1,50 @@
+// Helpers shared by the tests: temporary folders, whole-file reads and writes,
+// running code in a child process that may end through fatalError, and a real
+// OpenGL context (GLUT window on the test display).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A fresh folder under /tmp, removed with its contents on destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string readFile(const std::string& path);
+bool fileIsThere(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+
+// How a child process ended and what it left in its ERROR.txt.
+struct ChildEnd {
+  bool exitedNormally = false;
+  int exitStatus = -1;
+  bool reportWritten = false;
+  std::string report;  // contents of ERROR.txt in the child's folder
+};
+
+// Runs body in a forked child whose current directory is folder; if body
+// returns, the child exits with status 99. Returns how it ended.
+ChildEnd runInChild(const std::string& folder, const std::function<void()>& body);
+
+// Makes a GL context current: a 1024 x 768 GLUT window created once per process
+// (plain GLUT, not App::createWindow). Requires DISPLAY.
+void ensureGlContext();
+
+// Path of a file in the source tree (ZENTROVA_SOURCE_DIR) or the build tree.
+std::string sourcePath(const std::string& relative);
+std::string buildPath(const std::string& relative);
+
+}  // namespace testsupport

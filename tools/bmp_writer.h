@@ -1,0 +1,54 @@
+// Writes 24-bit uncompressed BMP files: the 54-byte header, then the rows
+// bottom row first, blue-green-red, each padded to a multiple of 4 bytes.
+// Header-only; used by the picture generator and by the tests' fixtures.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace bmpwriter {
+
+inline void putLittleEndian(std::vector<unsigned char>& out, size_t at, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out[at + i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+// rgb: width * height * 3 bytes, red-green-blue, top row first.
+inline std::vector<unsigned char> encodeBmp(int width, int height, const unsigned char* rgb) {
+  const int pad = (4 - (3 * width) % 4) % 4;
+  const size_t rowBytes = static_cast<size_t>(3 * width + pad);
+  std::vector<unsigned char> out(54 + rowBytes * height, 0);
+  out[0] = 'B';
+  out[1] = 'M';
+  putLittleEndian(out, 2, static_cast<uint32_t>(out.size()), 4);
+  putLittleEndian(out, 10, 54, 4);
+  putLittleEndian(out, 14, 40, 4);
+  putLittleEndian(out, 18, static_cast<uint32_t>(width), 4);
+  putLittleEndian(out, 22, static_cast<uint32_t>(height), 4);
+  putLittleEndian(out, 26, 1, 2);
+  putLittleEndian(out, 28, 24, 2);
+  putLittleEndian(out, 34, static_cast<uint32_t>(rowBytes * height), 4);
+  putLittleEndian(out, 38, 2835, 4);  // 72 dpi
+  putLittleEndian(out, 42, 2835, 4);
+  for (int fileRow = 0; fileRow < height; ++fileRow) {
+    const unsigned char* src = rgb + static_cast<size_t>(height - 1 - fileRow) * width * 3;
+    unsigned char* dst = &out[54 + rowBytes * fileRow];
+    for (int x = 0; x < width; ++x) {
+      dst[3 * x + 0] = src[3 * x + 2];
+      dst[3 * x + 1] = src[3 * x + 1];
+      dst[3 * x + 2] = src[3 * x + 0];
+    }
+  }
+  return out;
+}
+
+inline bool writeBmp(const std::string& path, int width, int height, const unsigned char* rgb) {
+  std::vector<unsigned char> bytes = encodeBmp(width, height, rgb);
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && ok;
+}
+
+}  // namespace bmpwriter

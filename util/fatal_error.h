@@ -1,0 +1,20 @@
+// Fatal report and byte fill.
+//
+// fatalError is the toolkit's only way to stop on an unrecoverable problem: it
+// writes the message, byte for byte and without a line end, to "ERROR.txt" in
+// the current directory and ends the process with status 0.
+#pragma once
+
+#include <string>
+
+// Writes message to "ERROR.txt" (created or truncated) and exits with status 0.
+[[noreturn]] void fatalError(const std::string& message);
+
+// Sets count bytes from buffer on to value; a count of 0 or less writes nothing.
+void fillBytes(unsigned char* buffer, int count, unsigned char value);
+
+// Test seam: when set, fatalError calls this instead of writing the report, so a
+// fuzz loop can turn a fatal end into a return (the hook throws). If the hook
+// returns, fatalError ends the process as usual.
+using FatalErrorHook = void (*)(const std::string& message);
+void setFatalErrorHook(FatalErrorHook hook);
