@@ -1,0 +1,93 @@
+// The fatal report (in child processes) and the small probes and number texts.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <gtest/gtest.h>
+
+#include "tests/support/test_support.h"
+#include "util/fatal_error.h"
+#include "util/file_tools.h"
+#include "util/path_tools.h"
+#include "util/text_tools.h"
+
+using testsupport::ChildEnd;
+using testsupport::runInChild;
+using testsupport::TempDir;
+
+namespace {
+
+TEST(FatalError, WritesExactlyTheMessageAndExitsWithZero) {
+  const std::string messages[] = {"x", "Images/A1.bmp", "Error FMOD mal cod\xE9 - CodeBlocks \xE7" "a pue."};
+  for (const std::string& message : messages) {
+    TempDir folder;
+    testsupport::writeFile(folder.file("ERROR.txt"), "an older, longer report");
+    ChildEnd end = runInChild(folder.path(), [&] { fatalError(message); });
+    EXPECT_TRUE(end.exitedNormally);
+    EXPECT_EQ(end.exitStatus, 0);
+    EXPECT_EQ(end.report, message);  // overwritten, no line end
+  }
+}
+
+TEST(FatalError, UnwritableFolderStillEndsWithZero) {
+  TempDir folder;
+  chmod(folder.path().c_str(), 0500);
+  ChildEnd end = runInChild(folder.path(), [] { fatalError("lost"); });
+  chmod(folder.path().c_str(), 0700);
+  EXPECT_EQ(end.exitStatus, 0);
+  if (geteuid() != 0) {
+    EXPECT_FALSE(end.reportWritten);  // root writes anyway
+  }
+}
+
+TEST(FillBytes, WritesCountBytesAndNothingForCountsBelowOne) {
+  unsigned char buffer[4] = {1, 1, 1, 1};
+  fillBytes(buffer, -3, 7);
+  fillBytes(buffer, 0, 7);
+  EXPECT_EQ(buffer[0], 1);
+  fillBytes(buffer, 3, 7);
+  EXPECT_EQ(buffer[2], 7);
+  EXPECT_EQ(buffer[3], 1);
+}
+
+TEST(FileTools, ExistenceAndSize) {
+  TempDir folder;
+  testsupport::writeFile(folder.file("five"), "a\r\nbc");
+  testsupport::writeFile(folder.file("empty"), "");
+  EXPECT_TRUE(fileTools.fileExists(folder.file("five")));
+  EXPECT_TRUE(fileTools.fileExists(folder.file("empty")));
+  EXPECT_FALSE(fileTools.fileExists(folder.file("missing")));
+  EXPECT_FALSE(fileTools.fileExists(folder.path()));  // a directory is not a file
+  EXPECT_EQ(fileTools.fileSize(folder.file("five")), 5);
+  EXPECT_EQ(fileTools.fileSize(folder.file("empty")), 0);
+  EXPECT_EQ(fileTools.fileSize(folder.file("missing")), 0);
+  EXPECT_EQ(fileTools.fileSize(folder.path()), 0);
+}
+
+TEST(PathTools, ExtensionOf) {
+  struct Case {
+    const char* path;
+    const char* extension;
+  } cases[] = {
+      {"a.bmp", "bmp"}, {"archive.tar.gz", "gz"}, {"a.", ""},       {"a", ""},
+      {"", ""},         {".bmp", ""},             {"x.BMP", "BMP"}, {"dir.d/file", "d/file"},
+      {"Images/V.png", "png"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pathTools.extensionOf(c.path), c.extension) << c.path;
+}
+
+TEST(TextTools, NumberTexts) {
+  EXPECT_EQ(textTools.formatInt(-5), "-5");
+  EXPECT_EQ(textTools.formatInt(3360), "3360");
+  EXPECT_EQ(textTools.formatFloat(2.5f), "2.500000");
+  EXPECT_EQ(textTools.formatFloat2(2.5f), "2.50");
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "%.2f", static_cast<double>(0.005f));
+  EXPECT_EQ(textTools.formatFloat2(0.005f), expected);
+  std::string widest = textTools.formatFloat(-3.4028235e38f);  // still fits the buffer
+  EXPECT_EQ(widest.substr(0, 11), "-3402823466");
+  EXPECT_EQ(widest.substr(widest.size() - 7), ".000000");
+  EXPECT_EQ(textTools.parseInt("  -42abc"), -42);
+  EXPECT_EQ(textTools.parseInt("x1"), 0);
+}
+
+}  // namespace
