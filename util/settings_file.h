@@ -1,0 +1,47 @@
+// Line files and key = value settings files.
+//
+// Format: one "key = value" per line, both sides trimmed; "//" starts a comment
+// to the end of the line; lines that do not split into exactly two pieces at '='
+// are ignored; a key given twice takes its last value. Line ends may be LF,
+// CR LF or CR. Bytes 0 to 14 (tab included) separate lines; bytes 128 to 255
+// (Windows-1252 letters) belong to the line.
+//
+// The file-level accessors on settingsTools keep nothing between calls: each one
+// reads and parses the file again. A missing file ends the process through
+// fatalError with its path. Depends on textTools, fileTools and FileWriter.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+class SettingsFile {
+ public:
+  std::vector<std::string> lines;             // the file's lines, without line ends
+  std::map<std::string, std::string> values;  // key to value, after parseValues
+
+  // Replaces lines with the lines of the file, then runs parseValues if parse is set.
+  void loadLines(const std::string& path, bool parse);
+  // pruneLines, then fills values from every line that splits into a key and a value.
+  void parseValues();
+  // Strips the comment of every line and keeps only the non-empty lines, in order.
+  void pruneLines();
+};
+
+class SettingsTools {
+ public:
+  // The key's value in the file, or the empty string if it is absent.
+  std::string getValue(const std::string& path, const std::string& key) const;
+  // parseInt of the key's value (0 when absent).
+  int getInt(const std::string& path, const std::string& key) const;
+  // parseFloat of the key's value (0 when absent).
+  float getFloat(const std::string& path, const std::string& key) const;
+  // parseIntList of the key's value into out.
+  void getIntList(const std::string& path, const std::string& key, std::vector<int>& out) const;
+  // Rewrites the file without comments or blank lines, every line of the key set to
+  // "<text up to its '='> <value>", CR LF line ends. The new content replaces the old
+  // file only once it is completely written (temporary file beside it, then rename).
+  void setValue(const std::string& path, const std::string& key, const std::string& value) const;
+};
+
+extern SettingsTools settingsTools;

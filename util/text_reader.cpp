@@ -1,0 +1,185 @@
+// Text reader cursor and the toolkit's decimal parser (textTools.parseFloat).
+//
+// Every scan stops at the end of the data and at any zero byte; the buffer
+// always ends with one, so a scan never reads past it. Result strings are the
+// only allocations after open().
+#include "util/text_reader.h"
+
+#include <cstdlib>
+
+#include "util/fatal_error.h"
+#include "util/file_tools.h"
+#include "util/text_tools.h"
+
+namespace {
+const size_t kMaxTextLength = 1000;   // words and lines
+const size_t kMaxNumberLength = 99;   // number runs before conversion
+const size_t kMaxIntegerDigits = 19;  // parseFloat's integer part
+const size_t kFractionDigits = 8;     // parseFloat's fraction bytes that count
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isIntegerByte(char c) { return c == '+' || c == '-' || isDigit(c); }
+bool isDecimalByte(char c) { return isIntegerByte(c) || c == '.'; }
+}  // namespace
+
+TextReader::~TextReader() { std::free(data); }
+
+bool TextReader::withinData(const char* at) const {
+  return data != nullptr && at >= data && at < data + size;
+}
+
+bool TextReader::open(const std::string& path) {
+  if (!fileTools.fileExists(path)) fatalError(path);
+  int expected = fileTools.fileSize(path);
+  // A second open would otherwise leak the earlier buffer.
+  std::free(data);
+  data = static_cast<char*>(std::malloc(static_cast<size_t>(expected) + 1));
+  if (data == nullptr) fatalError(path);
+  size = 0;
+  file = std::fopen(path.c_str(), "rb");
+  if (file != nullptr) {
+    // Keep what was really read, should the file have shrunk since it was sized.
+    size = static_cast<int>(std::fread(data, 1, static_cast<size_t>(expected), file));
+    std::fclose(file);
+    file = nullptr;
+  }
+  data[size] = '\0';
+  cursor = data;
+  return true;
+}
+
+std::string TextReader::peekLine() const {
+  std::string line;
+  for (const char* at = cursor; withinData(at) && *at != '\0' && !isLineEnd(*at); ++at) {
+    if (line.size() == kMaxTextLength) break;
+    line += *at;
+  }
+  return line;
+}
+
+std::string TextReader::readWord() {
+  std::string word;
+  while (withinData(cursor) && *cursor != '\0' && !isBlank(*cursor) &&
+         word.size() < kMaxTextLength) {
+    word += *cursor++;
+  }
+  return word;
+}
+
+void TextReader::skipBlanks() {
+  while (withinData(cursor) && isBlank(*cursor)) ++cursor;
+}
+
+std::string TextReader::readToken() {
+  std::string word = readWord();
+  skipBlanks();
+  return word;
+}
+
+std::string TextReader::readLine() {
+  std::string line;
+  // Copy up to the limit, then pass over whatever is left of the line.
+  while (withinData(cursor) && *cursor != '\0' && !isLineEnd(*cursor)) {
+    if (line.size() < kMaxTextLength) line += *cursor;
+    ++cursor;
+  }
+  while (withinData(cursor) && isLineEnd(*cursor)) ++cursor;
+  return line;
+}
+
+std::string TextReader::collectNumberRun(bool withPoint) {
+  std::string run;
+  // A run longer than the limit is cut and consumed whole.
+  while (withinData(cursor) && (withPoint ? isDecimalByte(*cursor) : isIntegerByte(*cursor))) {
+    if (run.size() < kMaxNumberLength) run += *cursor;
+    ++cursor;
+  }
+  return run;
+}
+
+int TextReader::readInt() { return std::atoi(collectNumberRun(false).c_str()); }
+
+float TextReader::readFloat() {
+  float value = readFloatNoSkip();
+  skipBlanks();
+  return value;
+}
+
+float TextReader::readFloatNoSkip() { return textTools.parseFloat(collectNumberRun(true)); }
+
+void TextReader::skipToValue() {
+  while (withinData(cursor) && *cursor != '=' && *cursor != '\0') ++cursor;
+  // At the end of the data there is nothing to step over.
+  if (withinData(cursor)) ++cursor;
+  skipBlanks();
+}
+
+std::string TextReader::readValueToken() {
+  skipToValue();
+  return readToken();
+}
+
+std::string TextReader::readValueLine() {
+  skipToValue();
+  return readLine();
+}
+
+int TextReader::readValueInt() {
+  skipToValue();
+  return textTools.parseInt(readWord());
+}
+
+float TextReader::readValueFloat() {
+  skipToValue();
+  return textTools.parseFloat(readWord());
+}
+
+// Decimal number with '.' or ',' before the fraction, read in eight steps. Stray
+// signs and points are skipped rather than refused; a text without digits gives 0.
+float TextTools::parseFloat(const std::string& text) const {
+  const char* at = text.c_str();  // the scan also stops at a zero byte inside the text
+
+  // 1. Sign, then an optional '+'.
+  double sign = 1.0;
+  if (*at == '-') {
+    sign = -1.0;
+    ++at;
+  }
+  if (*at == '+') ++at;
+
+  // 2. Skip to the first digit.
+  while (*at != '\0' && !isDigit(*at)) ++at;
+
+  // 3. Integer part: digits and '-'; a longer run is cut and consumed.
+  std::string integerPart;
+  while (isDigit(*at) || *at == '-') {
+    if (integerPart.size() < kMaxIntegerDigits) integerPart += *at;
+    ++at;
+  }
+
+  // 4. Fraction part after a '.', ',', '-' or digit; only its first bytes count.
+  std::string fractionPart;
+  if (*at == '.' || *at == ',' || *at == '-' || isDigit(*at)) {
+    ++at;
+    while (isDigit(*at) || *at == '.' || *at == ',' || *at == '-') {
+      if (fractionPart.size() < kFractionDigits) fractionPart += *at;
+      ++at;
+    }
+  }
+
+  // 5. The integer.
+  int integer = std::atoi(integerPart.c_str());
+
+  // 6. Scale: 0.1 per leading zero of the fraction, in single precision.
+  float scale = 1.0f;
+  for (size_t i = 0; i < fractionPart.size() && fractionPart[i] == '0'; ++i) scale *= 0.1f;
+
+  // 7. The fraction, brought below 1.
+  double fraction = std::atoi(fractionPart.c_str());
+  while (fraction >= 1.0) fraction /= 10.0;
+
+  // 8. Result.
+  return static_cast<float>(sign * (integer + fraction * scale));
+}

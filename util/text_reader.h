@@ -1,0 +1,62 @@
+// Text reader: loads a whole file into memory and walks a cursor through it,
+// handing out words, lines, integers, decimal numbers and the value after the
+// next '='. The readers never fail: where the requested item does not start
+// they return an empty string or 0.
+//
+// Limits: words and lines come back as at most 1000 characters; number runs are
+// collected into at most 99 characters (a longer run is cut and consumed).
+// A file that does not exist ends the process through fatalError with its path.
+// Depends on fileTools, textTools and fatalError.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+class TextReader {
+ public:
+  FILE* file = nullptr;    // used only while open() reads the file
+  int size = 0;            // bytes read from the file
+  char* data = nullptr;    // the file's bytes plus one zero byte; malloc'ed, owned
+  char* cursor = nullptr;  // next byte to read
+
+  TextReader() = default;
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+  // Frees data (a caller may free it early with free() and set it to null).
+  ~TextReader();
+
+  // Loads the whole file into data and puts the cursor on its first byte; true.
+  // A missing file ends the process with the path as the message.
+  bool open(const std::string& path);
+
+  // The rest of the current line (at most 1000 bytes); the cursor stays.
+  std::string peekLine() const;
+  // Bytes up to a blank or zero byte (at most 1000); cursor on the first byte not copied.
+  std::string readWord();
+  // readWord, then steps over every blank that follows.
+  std::string readToken();
+  // The rest of the line (at most 1000 bytes kept); cursor past the line and its line ends.
+  std::string readLine();
+  // atoi of the run of '+', '-' and digits at the cursor; cursor on the byte after it.
+  int readInt();
+  // parseFloat of the run of '+', '-', '.' and digits; cursor past it and the blanks after it.
+  float readFloat();
+  // As readFloat, but the cursor stays on the byte after the run.
+  float readFloatNoSkip();
+
+  // Moves the cursor past the next '=' (or zero byte) and the blanks after it.
+  void skipToValue();
+  // skipToValue, then readToken.
+  std::string readValueToken();
+  // skipToValue, then readLine.
+  std::string readValueLine();
+  // skipToValue, then parseInt of readWord.
+  int readValueInt();
+  // skipToValue, then parseFloat of readWord.
+  float readValueFloat();
+
+ private:
+  bool withinData(const char* at) const;
+  std::string collectNumberRun(bool withPoint);
+  void skipBlanks();
+};
