@@ -1,10 +1,191 @@
+// Font creation: each code's glyph is rendered by FreeType into an anti-aliased
+// bitmap, copied into a power-of-two GL_RGBA texture (luminance and alpha both
+// the coverage) and drawn by a display list that also moves the pen.
+//
+// Limits: gray and monochrome bitmaps are copied; other pixel modes (never made
+// by the normal render mode) give an empty glyph that still advances.
+// Dependencies: FreeType 2 (with its glyph module), OpenGL 1.1.
 #include "text/font.h"
 
+#include FT_GLYPH_H
+
+#include <cstddef>
 #include <stdexcept>
+#include <vector>
 
-const char defaultCharset[107] = "";
+const char defaultCharset[107] =
+    "!?#$%&'()*+,-./:;<=>[]@"
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+    "abcdefghijklmnopqrstuvwxyz"
+    "0123456789"
+    "\xE9\xE8\xEE\xEA\xF4\xFB\xE2\xE0\xEF\xF9\xE7"
+    "|{}\xB2\xA3_\xA7\xB5"
+    "\"\\";
 
-// Placeholder until the font loader lands.
-void createFont(Font&, const std::string&, int) {}
-void createGlyphLists(Font&) {}
-float buildGlyph(FT_Face, unsigned char, GLuint, GLuint*) { return 0; }
+namespace {
+
+// Codes up to this one (line feed) have no glyph.
+const unsigned char kLastCodeWithoutGlyph = 10;
+
+// Unicode characters of Windows-1252 bytes 0x80 to 0x9F; the five bytes the
+// code page leaves undefined keep their own code.
+const FT_ULong kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// Smallest power of two not below value (1 for 0 and 1).
+int nextPowerOfTwo(int value) {
+  int power = 1;
+  while (power < value) power <<= 1;
+  return power;
+}
+
+// Start of bitmap row j (0 = top). The pitch is the byte step from one row down
+// to the next; a negative pitch means the top row is the last one in memory.
+const unsigned char* bitmapRow(const FT_Bitmap& bitmap, unsigned int j) {
+  std::ptrdiff_t pitch = bitmap.pitch;
+  const unsigned char* top = bitmap.buffer;
+  if (pitch < 0) top -= pitch * static_cast<std::ptrdiff_t>(bitmap.rows - 1);
+  return top + pitch * static_cast<std::ptrdiff_t>(j);
+}
+
+// Coverage 0 to 255 of pixel i in a bitmap row.
+unsigned char coverageAt(const FT_Bitmap& bitmap, const unsigned char* row, unsigned int i) {
+  switch (bitmap.pixel_mode) {
+    case FT_PIXEL_MODE_GRAY: return row[i];
+    case FT_PIXEL_MODE_MONO: return (row[i >> 3] & (0x80 >> (i & 7))) != 0 ? 255 : 0;
+    default: return 0;
+  }
+}
+
+// W * H luminance-alpha pairs, the bitmap in the top-left corner, zero elsewhere.
+std::vector<unsigned char> glyphTexels(const FT_Bitmap& bitmap, const GlyphTextureLayout& layout) {
+  std::vector<unsigned char> texels(
+      2 * static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(layout.height), 0);
+  for (unsigned int j = 0; j < bitmap.rows; ++j) {
+    const unsigned char* row = bitmapRow(bitmap, j);
+    unsigned char* out = &texels[2 * static_cast<std::size_t>(layout.width) * j];
+    for (unsigned int i = 0; i < bitmap.width; ++i) {
+      out[2 * i] = out[2 * i + 1] = coverageAt(bitmap, row, i);
+    }
+  }
+  return texels;
+}
+
+// The glyph's bitmap with its offsets from the pen: left bearing and the height
+// of its top row above the baseline.
+struct RenderedGlyph {
+  FT_Bitmap bitmap;
+  int left;
+  int top;
+};
+
+RenderedGlyph renderedGlyph(FT_Glyph glyph) {
+  RenderedGlyph rendered{};
+  if (glyph->format != FT_GLYPH_FORMAT_BITMAP) return rendered;  // could not be rendered
+  FT_BitmapGlyph bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(glyph);
+  rendered.bitmap = bitmapGlyph->bitmap;
+  rendered.left = bitmapGlyph->left;
+  rendered.top = bitmapGlyph->top;
+  return rendered;
+}
+
+// The glyph's list: bind its texture, move by the left bearing, draw the quad
+// with its bottom edge at (top - rows) from the baseline, move by the advance.
+void compileGlyphList(GLuint list, GLuint texture, const RenderedGlyph& glyph,
+                      const GlyphTextureLayout& layout, float advance) {
+  float width = static_cast<float>(glyph.bitmap.width);
+  float rows = static_cast<float>(glyph.bitmap.rows);
+  glNewList(list, GL_COMPILE);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTranslatef(static_cast<float>(glyph.left), 0, 0);
+  glPushMatrix();
+  glTranslatef(0, static_cast<float>(glyph.top) - rows, 0);
+  glBegin(GL_QUADS);
+  glTexCoord2d(0, 0);
+  glVertex2f(0, rows);
+  glTexCoord2d(0, layout.t);
+  glVertex2f(0, 0);
+  glTexCoord2d(layout.s, layout.t);
+  glVertex2f(width, 0);
+  glTexCoord2d(layout.s, 0);
+  glVertex2f(width, rows);
+  glEnd();
+  glPopMatrix();
+  glTranslatef(advance, 0, 0);
+  glEndList();
+}
+
+}  // namespace
+
+GlyphTextureLayout glyphTextureLayout(int bitmapWidth, int bitmapRows) {
+  GlyphTextureLayout layout;
+  layout.width = nextPowerOfTwo(bitmapWidth);
+  layout.height = nextPowerOfTwo(bitmapRows);
+  layout.s = static_cast<double>(bitmapWidth) / layout.width;
+  layout.t = static_cast<double>(bitmapRows) / layout.height;
+  return layout;
+}
+
+FT_ULong windows1252ToUnicode(unsigned char code) {
+  if (code >= 0x80 && code <= 0x9F) return kWindows1252High[code - 0x80];
+  return code;
+}
+
+GlyphTextureLayout uploadGlyphTexture(GLuint texture, const FT_Bitmap& bitmap) {
+  GlyphTextureLayout layout =
+      glyphTextureLayout(static_cast<int>(bitmap.width), static_cast<int>(bitmap.rows));
+  std::vector<unsigned char> texels = glyphTexels(bitmap, layout);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  // Rows of a 1-texel-wide texture are 2 bytes long: read them unpadded.
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, layout.width, layout.height, 0, GL_LUMINANCE_ALPHA,
+               GL_UNSIGNED_BYTE, texels.data());
+  glPopClientAttrib();
+  return layout;
+}
+
+float buildGlyph(FT_Face face, unsigned char code, GLuint listBase, GLuint* textures) {
+  if (code <= kLastCodeWithoutGlyph) return 0;
+  FT_UInt index = FT_Get_Char_Index(face, windows1252ToUnicode(code));  // 0 when missing
+  if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0)
+    throw std::runtime_error("FT_Load_Glyph failed");
+  FT_Glyph glyph;
+  if (FT_Get_Glyph(face->glyph, &glyph) != 0) throw std::runtime_error("FT_Get_Glyph failed");
+  FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1);
+  RenderedGlyph rendered = renderedGlyph(glyph);
+  float advance = static_cast<float>(face->glyph->advance.x >> 6);
+  GlyphTextureLayout layout = uploadGlyphTexture(textures[code], rendered.bitmap);
+  compileGlyphList(listBase + code, textures[code], rendered, layout, advance);
+  FT_Done_Glyph(glyph);
+  return advance;
+}
+
+void createGlyphLists(Font& font) {
+  font.listBase = glGenLists(glyphListCount);
+  font.textures = new GLuint[glyphTextureCount];
+  glGenTextures(glyphTextureCount, font.textures);
+  for (int code = kLastCodeWithoutGlyph; code < glyphTextureCount; ++code) {
+    font.advance[code] =
+        buildGlyph(font.face, static_cast<unsigned char>(code), font.listBase, font.textures);
+  }
+}
+
+void createFont(Font& font, const std::string& path, int size) {
+  if (FT_Init_FreeType(&font.library) != 0) throw std::runtime_error("FT_Init_FreeType failed");
+  if (FT_New_Face(font.library, path.c_str(), 0, &font.face) != 0) {
+    throw std::runtime_error(
+        "FT_New_Face failed (there is probably a problem with your font file)");
+  }
+  FT_Set_Char_Size(font.face, size * 64, size * 64, 96, 96);
+  font.size = size;
+  createGlyphLists(font);
+}

@@ -1,5 +1,10 @@
 // TrueType fonts rasterised once, at one size, into one texture and one display
-// list per character code (0 to 254). Text is Windows-1252.
+// list per character code (0 to 254). Text is Windows-1252: each byte is looked
+// up in the face as the Unicode character that code page gives it.
+//
+// Limits: codes 0 to 10 and 255 have no glyph (their lists are empty); textures,
+// lists, faces and FreeType instances are never released. Needs a current GL
+// context while a font is created. Dependencies: FreeType 2, OpenGL 1.1.
 #pragma once
 
 #include <ft2build.h>
@@ -10,27 +15,49 @@
 #include <string>
 
 // The characters every font is meant to cover, Windows-1252, 106 bytes, no space.
+// Constant-initialised so the font table can be built from it before main.
 extern const char defaultCharset[107];
 const int defaultCharsetLength = 106;
 
 struct Font {
-  int size = 0;                  // points at 96 dpi (60 gives an 80-pixel em)
-  float advance[256] = {};       // pen advance in pixels per code; 0 without glyph
-  GLuint* textures = nullptr;    // 255 texture names, codes 0 to 254
-  GLuint listBase = 0;           // first of 255 display lists, one per code
-  float lineSpacing = 1.3f;      // line pitch as a multiple of size
+  int size = 0;                // points at 96 dpi (60 gives an 80-pixel em)
+  float advance[256] = {};     // pen advance in pixels per code; 0 without glyph
+  GLuint* textures = nullptr;  // 255 texture names, codes 0 to 254
+  GLuint listBase = 0;         // first of the font's lists, one per code (see below)
+  float lineSpacing = 1.3f;    // line pitch as a multiple of size
   std::string charset{defaultCharset, defaultCharsetLength};
   FT_Library library = nullptr;  // the FreeType instance this font opened
   FT_Face face = nullptr;        // the open face, kept for the program's life
 };
+
+// Codes 0 to 254 have a texture and a list; one more list, left empty, is
+// reserved for code 255 so that byte never runs a list that belongs to others.
+const int glyphTextureCount = 255;
+const int glyphListCount = 256;
 
 extern Font fontTable[10];
 
 // Opens the face at path, sets its size and builds every glyph's texture and list.
 // Throws std::runtime_error with a fixed message on a FreeType failure.
 void createFont(Font& font, const std::string& path, int size);
-// Reserves 255 lists and 255 textures, then builds the glyphs of codes 10 to 254.
+// Reserves the lists and 255 textures, then builds the glyphs of codes 10 to 254.
 void createGlyphLists(Font& font);
 // Renders one glyph into its texture and compiles its list; returns its advance
 // in pixels (0 for codes 10 and below).
 float buildGlyph(FT_Face face, unsigned char code, GLuint listBase, GLuint* textures);
+
+// Power-of-two texture size for a bitmap, and the texture coordinates (s, t)
+// of the bitmap's far corner in it.
+struct GlyphTextureLayout {
+  int width;
+  int height;
+  double s;
+  double t;
+};
+
+// Texture layout of a bitmap of the given size (each side rounded up to a power of two).
+GlyphTextureLayout glyphTextureLayout(int bitmapWidth, int bitmapRows);
+// Unicode character of a Windows-1252 byte (undefined bytes keep their own code).
+FT_ULong windows1252ToUnicode(unsigned char code);
+// Uploads a glyph bitmap (row pitch honoured) into the top-left of the texture.
+GlyphTextureLayout uploadGlyphTexture(GLuint texture, const FT_Bitmap& bitmap);
