@@ -1,0 +1,146 @@
+// Benchmark: the cost of one game frame during play (level NORMAL, shots in the
+// air, the real pictures and font) against a frame that only clears and swaps,
+// measured in the same run and window. Prints both as milliseconds and frames
+// per second, and their ratio. Each frame ends with glFinish so the drawing is
+// really done before the clock is read.
+//
+// Usage: bench_game_frame [folder holding Images/]   (default: the current one)
+// Needs a display (for example Xvfb). Depends on the game and the toolkit.
+#include <GL/freeglut.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/app.h"
+#include "app/frame_clock.h"
+#include "app/input.h"
+#include "game/game_state.h"
+#include "game/screens.h"
+#include "platform/keyboard.h"
+#include "text/font.h"
+#include "util/file_tools.h"
+
+namespace {
+
+struct PictureEntry {
+  const char* path;
+  int slot;
+  bool blackIsTransparent;
+};
+
+const PictureEntry kPictures[] = {
+    {"Images/A1.bmp", 0, true},
+    {"Images/A2.bmp", 1, true},
+    {"Images/B1.bmp", 2, true},
+    {"Images/B2.bmp", 3, true},
+    {"Images/C1.bmp", 4, true},
+    {"Images/C2.bmp", 5, true},
+    {"Images/D1.bmp", 20, true},
+    {"Images/D2.bmp", 21, true},
+    {"Images/E1.bmp", 22, true},
+    {"Images/E2.bmp", 23, true},
+    {"Images/V.png", 6, true},
+    {"Images/missile1.png", 7, false},
+    {"Images/missile2.bmp", 8, true},
+    {"Images/background1.jpg", 10, false},
+    {"Images/titre.png", 11, false},
+    {"Images/bouton.png", 12, false},
+    {"Images/background2.jpg", 13, false},
+    {"Images/brique.png", 14, false},
+};
+const char kFontPath[] = "Images/Janda.ttf";
+
+const int kRounds = 5;
+const int kFramesPerRound = 300;
+
+bool everyFileThere() {
+  for (const PictureEntry& picture : kPictures) {
+    if (!fileTools.fileExists(picture.path)) return false;
+  }
+  return fileTools.fileExists(kFontPath);
+}
+
+// What displayFrame does around gameFrame: clock, input, clear, then swap.
+void frameStart() {
+  frameClock.tick();
+  keyboard.update();
+  mouse.update();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
+void frameEnd() {
+  glutSwapBuffers();
+  glFinish();
+}
+
+void emptyFrame() {
+  frameStart();
+  frameEnd();
+}
+
+// A playing frame; Space is pressed every tenth frame so shots stay in the air,
+// and a game that ends is started again.
+void playingFrame(int index) {
+  frameStart();
+  if (!gameRunning) newGame();
+  keyHeld[VK_SPACE] = (index % 10 == 0) ? 1 : 0;
+  gameFrame();
+  frameEnd();
+}
+
+double secondsFor(void (*frame)(int), int frames) {
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < frames; ++i) frame(i);
+  std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  return elapsed.count();
+}
+
+void report(const char* name, double seconds, int frames) {
+  double ms = 1000.0 * seconds / frames;
+  std::printf("%-22s %8.3f ms per frame  %8.1f frames per second\n", name, ms, 1000.0 / ms);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && chdir(argv[1]) != 0) {
+    std::fprintf(stderr, "cannot enter %s\n", argv[1]);
+    return 1;
+  }
+  if (!everyFileThere()) {
+    std::fprintf(stderr, "no complete Images folder here; give the folder that holds it\n");
+    return 1;
+  }
+  app.createWindow(1024, 768, "03-Zentrova");
+  onReshape(1024, 768);
+  for (const PictureEntry& picture : kPictures) {
+    app.loadSprite(picture.path, picture.slot, picture.blackIsTransparent);
+  }
+  createFont(fontTable[2], kFontPath, 60);
+
+  formationSpeed = 20;
+  playerShotSlots = 3;
+  newGame();
+  mouse.pendingX = 0;  // away from every button
+  mouse.pendingY = 0;
+
+  // Warm up both paths, then alternate rounds so drifts hit both alike.
+  secondsFor([](int) { emptyFrame(); }, 50);
+  secondsFor(playingFrame, 50);
+  double emptySeconds = 0;
+  double gameSeconds = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    emptySeconds += secondsFor([](int) { emptyFrame(); }, kFramesPerRound);
+    gameSeconds += secondsFor(playingFrame, kFramesPerRound);
+  }
+  int frames = kRounds * kFramesPerRound;
+  report("clear and swap only:", emptySeconds, frames);
+  report("game frame (play):", gameSeconds, frames);
+  std::printf("ratio game / baseline: %.2f\n", gameSeconds / emptySeconds);
+  return 0;
+}

@@ -1,0 +1,16 @@
+// The first step of a playing frame: the playing field, the alien formation
+// (movement, bounce, step-down, animation, hits by player shots, invasion
+// line), the player's ship and the shield bricks. Each object is updated and
+// drawn in one pass, in painter's order. Depends on the game state, the frame
+// clock, the keyboard counters and the sprite table.
+#pragma once
+
+#include <cstdint>
+
+#include "game/game_state.h"
+
+// Sprite slot of each grid row's first picture; the second is the next slot.
+extern const int32_t alienRowSprite[kAlienRows];
+
+// One playing frame's field step; may end the game (invasion line).
+void updateField();

@@ -1,0 +1,26 @@
+// The top of a game frame: the window background, either a playing frame or
+// the title screen with its three level buttons, the head-up display (title
+// picture, score, lives, and during play the RESTART button), and Escape.
+// Buttons are tinted while the pointer is over them and act on the frame the
+// left button goes down. Text is printed with font table entry 2 at scale 0.6.
+// Depends on the game rules, the sprite table, the font table and text drawing,
+// the mouse and keyboard state, and the application's scene size.
+#pragma once
+
+#include <string>
+
+#include "gfx/sprite.h"
+
+// One game frame (called by the display callback); ends the process on Escape.
+void gameFrame();
+// The three level buttons; a click sets the level and starts a new game.
+void titleScreen();
+// Title picture, score and lives panels, life icons and, while playing, RESTART.
+void drawHud();
+// True when the mouse is inside the picture s drawn from corner (bx, by) at
+// scale (sx, sy), edges included.
+bool mouseOverButton(const Sprite& s, float bx, float by, float sx, float sy);
+// "SCORE : " followed by the score.
+std::string scoreText();
+// "VIES  : " followed by the lives left.
+std::string livesText();

@@ -1,0 +1,107 @@
+// updateShots and its steps, in the order they run each playing frame.
+#include "game/shots.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "app/frame_clock.h"
+#include "app/input.h"
+#include "game/game_state.h"
+#include "gfx/sprite.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+const float kPlayerShotScale = 0.2f;
+const float kAlienShotScale = 0.1f;
+
+// A press puts one shot in the first free slot; with every slot busy it is lost.
+void fire() {
+  if (keyHeld[VK_SPACE] != 1) return;
+  for (int32_t i = 0; i < playerShotSlotsInUse(); ++i) {
+    if (playerShotX[i] == kFreeShot) {
+      playerShotX[i] = shipX;
+      playerShotY[i] = shipY + playerShotStartDy;
+      return;
+    }
+  }
+}
+
+// Drawn where it is, then moved; freed once past the top.
+void movePlayerShots(float dt) {
+  for (int32_t i = 0; i < playerShotSlotsInUse(); ++i) {
+    if (playerShotX[i] == kFreeShot) continue;
+    drawSpriteCentred(spriteTable[kPlayerShotSprite], playerShotX[i], playerShotY[i],
+                      kPlayerShotScale, kPlayerShotScale);
+    playerShotY[i] += playerShotSpeed * dt;
+    if (playerShotY[i] > playerShotTopY) playerShotX[i] = kFreeShot;
+  }
+}
+
+int32_t livingAlienCount() {
+  int32_t count = 0;
+  for (const auto& column : alienAlive) {
+    for (int32_t alive : column) count += alive;
+  }
+  return count;
+}
+
+// The n-th living alien (n from 1), walking column by column, row 0 first.
+void startShotFromLivingAlien(int32_t slot, int32_t n) {
+  for (int32_t col = 0; col < kAlienColumns; ++col) {
+    for (int32_t row = 0; row < kAlienRows; ++row) {
+      if (alienAlive[col][row] != 1) continue;
+      if (--n == 0) {
+        alienShotX[slot] = alienX(col);
+        alienShotY[slot] = alienY(row);
+        return;
+      }
+    }
+  }
+}
+
+// Every free slot gets a shot at once, each from an equally likely living alien.
+void refillAlienShots(int32_t count) {
+  for (int32_t j = 0; j < kAlienShotSlots; ++j) {
+    if (alienShotX[j] != kFreeShot) continue;
+    startShotFromLivingAlien(j, std::rand() % count + 1);
+  }
+}
+
+bool reachesShip(int32_t j) {
+  float dx = alienShotX[j] - shipX;
+  float dy = alienShotY[j] - shipY;
+  return std::sqrt(dx * dx + dy * dy) <= shipHitRadius;
+}
+
+// Drawn, moved, then freed at the bottom (no hit test) or on hitting the ship.
+void moveAlienShots(float dt) {
+  for (int32_t j = 0; j < kAlienShotSlots; ++j) {
+    if (alienShotX[j] == kFreeShot) continue;
+    drawSpriteCentred(spriteTable[kAlienShotSprite], alienShotX[j], alienShotY[j], kAlienShotScale,
+                      kAlienShotScale);
+    alienShotY[j] -= alienShotSpeed * dt;
+    if (alienShotY[j] <= alienShotBottomY) {
+      alienShotX[j] = kFreeShot;
+    } else if (reachesShip(j)) {
+      alienShotX[j] = kFreeShot;
+      lives -= 1;
+      if (lives == 0) gameRunning = false;
+    }
+  }
+}
+
+}  // namespace
+
+void updateShots() {
+  float dt = frameClock.dt;
+  fire();
+  movePlayerShots(dt);
+  int32_t count = livingAlienCount();
+  if (count == 0) {
+    gameRunning = false;
+  } else {
+    refillAlienShots(count);
+  }
+  moveAlienShots(dt);
+}

@@ -1,0 +1,35 @@
+#!/bin/sh
+# End to end: with every picture in place but the font the game writes with
+# (Images/Janda.ttf) missing, or replaced by bytes that are no font, the game
+# ($1) ends through its fatal report: exit status 0 and ERROR.txt holding
+# exactly the font loader's message.
+set -eu
+
+game=$1
+images=${ZENTROVA_BUILD_DIR:-$(pwd)}/Images
+message='FT_New_Face failed (there is probably a problem with your font file)'
+work=$(mktemp -d /tmp/zentrova-e2e-font-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+failed=0
+
+run_with_font() {  # $1: "missing" or "garbage"
+  folder=$work/$1
+  mkdir -p "$folder"
+  cp -r "$images" "$folder/Images"
+  rm "$folder/Images/Janda.ttf"
+  [ "$1" = garbage ] && printf 'not a font at all' >"$folder/Images/Janda.ttf"
+  status=0
+  (cd "$folder" && timeout 30 "$game") || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "FAIL ($1 font): exit status $status" >&2
+    failed=1
+  elif ! printf '%s' "$message" | cmp -s - "$folder/ERROR.txt"; then
+    echo "FAIL ($1 font): ERROR.txt holds '$(cat "$folder/ERROR.txt" 2>/dev/null)'" >&2
+    failed=1
+  fi
+}
+
+run_with_font missing
+run_with_font garbage
+[ "$failed" -eq 0 ] && echo "broken font: fatal report with the font loader's message, status 0"
+exit "$failed"

@@ -1,0 +1,183 @@
+#!/bin/sh
+# End to end, as a player would: starts the game ($1) in a copy of the build's
+# Images folder, waits for its window, checks the title screen (background,
+# the level button under the pointer tinted cyan), clicks "Niveau NORMAL",
+# checks that play shows the aliens, moves the ship right and fires, checks that
+# the ship moved, then presses Escape: the game must end with status 0 and
+# leave no ERROR.txt. Real X input through xdotool, screenshots of the window
+# with ImageMagick's import. Needs xdotool, ImageMagick and Xvfb (or DISPLAY).
+# The game gets an X server of its own when Xvfb is there: tests running at the
+# same time open windows on the shared display, and a window on top of the game
+# would take its pointer, keys and pixels.
+# Screenshots stay in the temporary folder when a check fails (its path is
+# printed), or always with KEEP_SHOTS=1.
+set -eu
+
+game=$1
+images=${ZENTROVA_BUILD_DIR:-$(pwd)}/Images
+work=$(mktemp -d /tmp/zentrova-e2e-play-XXXXXX)
+failed=0
+pid=""
+server=""
+
+finish() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
+  if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; fi
+  if [ "$failed" -ne 0 ] || [ "${KEEP_SHOTS:-0}" = 1 ]; then
+    echo "screenshots kept in $work"
+  else
+    rm -rf "$work"
+  fi
+}
+trap finish EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  failed=1
+}
+
+# "r g b" of the pixel at window coordinates (x, y) of a screenshot.
+pixel() {
+  convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)] %[fx:int(255*p{$2,$3}.g+0.5)] %[fx:int(255*p{$2,$3}.b+0.5)]" info:
+}
+
+# Number of pixels within 12% of colour $2 in the w x h region at (x, y).
+count_colour() {
+  convert "$1" -crop "${3}x$4+$5+$6" +repage -fuzz 12% -fill "#FF0000" -opaque "$2" \
+    -fill black +opaque "#FF0000" -format "%[fx:int(mean.r*w*h+0.5)]" info:
+}
+
+# The most frequent opaque, non-black colour of a picture, as #RRGGBB.
+main_colour() {
+  convert "$1" -format %c histogram:info:- | sort -rn |
+    awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^#/) { c = substr($i, 1, 7); a = substr($i, 8, 2) } }
+         c != "#000000" && (a == "" || a == "FF") { print c; exit }'
+}
+
+near() {  # near A B tolerance: |A - B| <= tolerance
+  d=$(($1 - $2))
+  [ "${d#-}" -le "$3" ]
+}
+
+# A screenshot of the game window; bounded in time, with xwd as a second way.
+shoot() {
+  timeout 20 import -silent -window "$window" "$work/$1" ||
+    timeout 20 sh -c "xwd -silent -id '$window' | convert xwd:- '$work/$1'" ||
+    fail "no screenshot $1"
+}
+
+# A private X server on a display number it picks itself.
+start_own_server() {
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" \
+    >/dev/null 2>&1 &
+  server=$!
+  tries=0
+  while [ ! -s "$work/display" ]; do
+    tries=$((tries + 1))
+    if [ "$tries" -gt 100 ] || ! kill -0 "$server" 2>/dev/null; then
+      fail "Xvfb did not start"
+      exit 1
+    fi
+    sleep 0.05
+  done
+  DISPLAY=:$(cat "$work/display")
+  export DISPLAY
+}
+
+if command -v Xvfb >/dev/null 2>&1; then start_own_server; fi
+cp -r "$images" "$work/Images"
+cd "$work"
+"$game" &
+pid=$!
+
+window=""
+tries=0
+while [ -z "$window" ]; do
+  tries=$((tries + 1))
+  if [ "$tries" -gt 150 ]; then
+    fail "no window named 03-Zentrova"
+    exit 1
+  fi
+  sleep 0.1
+  window=$(xdotool search --name '^03-Zentrova$' 2>/dev/null | head -n 1) || true
+done
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$WIDTH" -eq 1024 ] && [ "$HEIGHT" -eq 768 ] || fail "window is ${WIDTH}x$HEIGHT, not 1024x768"
+
+# The scene's y axis points up; window rows go down.
+row() { echo $((768 - $1)); }
+
+# --- title screen: background and the hovered level button ---------------------------
+# Pointer over "Niveau NORMAL" (corner (100, 350), half size), to the right of
+# the spots sampled below.
+xdotool mousemove --window "$window" 450 "$(row 400)"
+sleep 1
+shoot title.png
+
+# A spot no picture covers shows the window background 1:1.
+expected=$(pixel Images/background1.jpg 50 "$(row 100)")
+seen=$(pixel title.png 50 "$(row 100)")
+set -- $expected $seen
+near "$1" "$4" 8 && near "$2" "$5" 8 && near "$3" "$6" 8 ||
+  fail "background at (50, 100) is $seen, the picture has $expected"
+
+# The same spot of two buttons, below their labels: FACILE plain, NORMAL tinted
+# cyan (red taken out, green and blue kept).
+plain=$(pixel title.png 300 "$(row 515)")
+tinted=$(pixel title.png 300 "$(row 365)")
+set -- $plain $tinted
+[ "$1" -gt 20 ] || fail "the plain button has no red to take out: $plain"
+[ "$4" -le 6 ] || fail "the hovered button is not tinted cyan: $tinted (plain $plain)"
+near "$2" "$5" 6 && near "$3" "$6" 6 || fail "the tint changed green or blue: $tinted (plain $plain)"
+
+# --- play: click the level, see the aliens ---------------------------------------------
+xdotool mousedown --window "$window" 1
+sleep 0.3
+xdotool mouseup --window "$window" 1
+# Park the pointer over the playing field, where there is no button; with no
+# window manager the keyboard follows the pointer.
+xdotool mousemove --window "$window" 300 "$(row 300)"
+sleep 0.7
+shoot play.png
+
+# Row 0 of the formation (y 595) is a band the title screen leaves empty.
+alien=$(main_colour Images/A1.bmp)
+band_y=$(row 605)
+on_title=$(count_colour title.png "$alien" 640 20 0 "$band_y")
+in_play=$(count_colour play.png "$alien" 640 20 0 "$band_y")
+[ "$on_title" -lt 10 ] || fail "alien colour $alien already on the title screen ($on_title pixels)"
+[ "$in_play" -gt 100 ] || fail "no aliens in play: $in_play pixels of $alien in row 0's band"
+
+# --- move right for a second and fire -----------------------------------------------------
+ship=$(main_colour Images/V.png)
+ship_y=$(row 58)
+at_start=$(count_colour play.png "$ship" 60 40 170 "$ship_y")
+[ "$at_start" -gt 20 ] || fail "no ship at its starting place: $at_start pixels of $ship"
+xdotool keydown Right
+sleep 1
+xdotool keyup Right
+xdotool keydown space
+sleep 0.1
+xdotool keyup space
+sleep 0.2
+shoot moved.png
+left_behind=$(count_colour moved.png "$ship" 60 40 170 "$ship_y")
+further_right=$(count_colour moved.png "$ship" 300 40 320 "$ship_y")
+[ "$left_behind" -lt 5 ] || fail "the ship is still at its start: $left_behind pixels"
+[ "$further_right" -gt 20 ] || fail "the ship is not further right: $further_right pixels"
+
+# --- Escape ends the game with status 0 and no report -------------------------------------
+xdotool keydown Escape
+sleep 0.1
+xdotool keyup Escape
+( sleep 10; kill "$pid" 2>/dev/null ) >/dev/null 2>&1 &
+watchdog=$!
+status=0
+wait "$pid" || status=$?
+kill "$watchdog" 2>/dev/null || true
+pid=""
+[ "$status" -eq 0 ] || fail "the game ended with status $status"
+[ ! -e ERROR.txt ] || fail "the game left ERROR.txt: $(cat ERROR.txt)"
+
+[ "$failed" -eq 0 ] && echo "play: title, level click, aliens, ship moved, Escape: all as expected"
+exit "$failed"

@@ -1,0 +1,151 @@
+// Test helpers for the game: a GL context with the game's 2D projection, the
+// sprite table filled either with the real pictures or with distinct sizes,
+// and a clean input and clock state so a test drives frames by hand.
+#pragma once
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/app.h"
+#include "app/frame_clock.h"
+#include "app/input.h"
+#include "game/game_state.h"
+#include "gfx/sprite.h"
+#include "gfx/texture_loader.h"
+#include "tests/support/test_support.h"
+
+namespace gametest {
+
+// The 1024 x 768 scene on the whole viewport; with offset > 0 the scene is seen
+// from (-offset, -offset), so quads a little outside it are not cut.
+inline void useSceneProjection(float offset = 0, int viewWidth = 1024, int viewHeight = 768) {
+  testsupport::ensureGlContext();
+  glViewport(0, 0, viewWidth, viewHeight);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluOrtho2D(-offset, viewWidth - offset, -offset, viewHeight - offset);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glEnable(GL_TEXTURE_2D);
+  glDisable(GL_DEPTH_TEST);
+  glColor3f(1, 1, 1);
+  app.width = 1024;
+  app.height = 768;
+  windowWidth = 1024;
+  windowHeight = 768;
+}
+
+// Scene units still one per viewport pixel, for pictures and text alike, but a
+// viewport twice the scene's size: quads past the top or right edge are not cut
+// (feedback mode draws nothing, so the window's own size does not matter).
+inline void useRoomyProjection() { useSceneProjection(0, 2048, 1536); }
+
+// The slots the game draws with.
+const int kGameSlots[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 20, 21, 22, 23};
+
+// Slot s becomes a textureless picture of (40 + 2s) x (30 + 2s) pixels, so a
+// drawn quad's size tells which slot it came from.
+inline int handWidth(int slot) { return 40 + 2 * slot; }
+inline int handHeight(int slot) { return 30 + 2 * slot; }
+inline void fillDistinctSpriteSizes() {
+  for (int slot : kGameSlots)
+    spriteTable[slot] = Sprite{0, handWidth(slot), handHeight(slot), false};
+}
+
+struct PictureFile {
+  const char* name;
+  int slot;
+  bool blackIsTransparent;
+};
+const PictureFile kPictureFiles[] = {
+    {"A1.bmp", 0, true},
+    {"A2.bmp", 1, true},
+    {"B1.bmp", 2, true},
+    {"B2.bmp", 3, true},
+    {"C1.bmp", 4, true},
+    {"C2.bmp", 5, true},
+    {"D1.bmp", 20, true},
+    {"D2.bmp", 21, true},
+    {"E1.bmp", 22, true},
+    {"E2.bmp", 23, true},
+    {"V.png", 6, true},
+    {"missile1.png", 7, false},
+    {"missile2.bmp", 8, true},
+    {"background1.jpg", 10, false},
+    {"titre.png", 11, false},
+    {"bouton.png", 12, false},
+    {"background2.jpg", 13, false},
+    {"brique.png", 14, false},
+};
+
+// Loads the real pictures from the build's Images folder into their slots.
+// Returns false (and fills distinct sizes instead) when they are not there yet.
+inline bool loadRealSpritesOrSizes() {
+  testsupport::ensureGlContext();
+  for (const PictureFile& picture : kPictureFiles) {
+    if (!testsupport::fileIsThere(testsupport::buildPath(std::string("Images/") + picture.name))) {
+      fillDistinctSpriteSizes();
+      return false;
+    }
+  }
+  for (const PictureFile& picture : kPictureFiles) {
+    loadTexture(spriteTable[picture.slot],
+                testsupport::buildPath(std::string("Images/") + picture.name),
+                picture.blackIsTransparent);
+    if (spriteTable[picture.slot].width == 0) {
+      fillDistinctSpriteSizes();
+      return false;
+    }
+  }
+  return true;
+}
+
+// No key down, mouse at the origin with no button, a 0.1 s frame at time 0.
+inline void resetInputAndClock() {
+  std::memset(keyHeld, 0, sizeof keyHeld);
+  mouse = MouseState{};
+  frameClock.dt = 0.1f;
+  nowMs = 0;
+}
+
+// A running game at a level's settings, input and clock reset.
+inline void startGame(float speed, int32_t shotSlots) {
+  resetInputAndClock();
+  formationSpeed = speed;
+  playerShotSlots = shotSlots;
+  newGame();
+}
+
+inline int livingAliens() {
+  int count = 0;
+  for (auto& column : alienAlive)
+    for (int32_t alive : column) count += alive;
+  return count;
+}
+
+inline int standingBricks() {
+  int count = 0;
+  for (auto& column : brickAlive)
+    for (int32_t standing : column) count += standing;
+  return count;
+}
+
+inline int shotsInAir(const float* shotX, int slots) {
+  int count = 0;
+  for (int i = 0; i < slots; ++i) count += (shotX[i] != kFreeShot) ? 1 : 0;
+  return count;
+}
+
+inline void killAllAliens() {
+  for (auto& column : alienAlive)
+    for (int32_t& alive : column) alive = 0;
+}
+
+inline void freeAllShots() {
+  for (int i = 0; i < kShotCapacity; ++i) playerShotX[i] = alienShotX[i] = kFreeShot;
+}
+
+}  // namespace gametest
