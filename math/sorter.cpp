@@ -9,83 +9,73 @@
 
 Sorter sorter;
 
-void Sorter::sortValues(const float* in, int n, float* out) const {
+namespace {
+
+// Merges two runs ordered by keyOf into out: the first run's element is taken
+// only when the second run's key is greater, so on equal keys (and on NaN) the
+// second run's element comes first. A negative run length counts as empty.
+template <typename T, typename KeyOf>
+void mergeRuns(const T* a, int na, const T* b, int nb, T* out, KeyOf keyOf) {
+  int i = 0;
+  int j = 0;
+  int k = 0;
+  while (i < na || j < nb) {
+    if (i >= na) {
+      out[k++] = b[j++];
+    } else if (j >= nb) {
+      out[k++] = a[i++];
+    } else if (keyOf(b[j]) > keyOf(a[i])) {
+      out[k++] = a[i++];
+    } else {
+      out[k++] = b[j++];
+    }
+  }
+}
+
+// The merge sort shared by values and indices: n = 1 copies, n = 2 keeps the
+// pair only when the second key is greater, larger n sorts both halves into
+// temporary arrays and merges them into out (which may be in).
+template <typename T, typename KeyOf>
+void mergeSort(const T* in, int n, T* out, KeyOf keyOf) {
   if (n <= 0) return;
   if (n == 1) {
     out[0] = in[0];
     return;
   }
   if (n == 2) {
-    const float first = in[0];
-    const float second = in[1];
-    const bool inOrder = second > first;
+    const T first = in[0];
+    const T second = in[1];
+    const bool inOrder = keyOf(second) > keyOf(first);
     out[0] = inOrder ? first : second;
     out[1] = inOrder ? second : first;
     return;
   }
   const int h = n / 2;
-  std::vector<float> firstHalf(h);
-  std::vector<float> secondHalf(n - h);
-  sortValues(in, h, firstHalf.data());
-  sortValues(in + h, n - h, secondHalf.data());
-  mergeValues(firstHalf.data(), h, secondHalf.data(), n - h, out);
+  std::vector<T> firstHalf(h);
+  std::vector<T> secondHalf(n - h);
+  mergeSort(in, h, firstHalf.data(), keyOf);
+  mergeSort(in + h, n - h, secondHalf.data(), keyOf);
+  mergeRuns(firstHalf.data(), h, secondHalf.data(), n - h, out, keyOf);
+}
+
+float ownValue(float value) { return value; }
+
+}  // namespace
+
+void Sorter::sortValues(const float* in, int n, float* out) const {
+  mergeSort(in, n, out, ownValue);
 }
 
 void Sorter::mergeValues(const float* a, int na, const float* b, int nb, float* out) const {
-  int i = 0;
-  int j = 0;
-  int k = 0;
-  // A negative run length counts as an empty run.
-  while (i < na || j < nb) {
-    if (i >= na) {
-      out[k++] = b[j++];
-    } else if (j >= nb) {
-      out[k++] = a[i++];
-    } else if (b[j] > a[i]) {
-      out[k++] = a[i++];
-    } else {
-      out[k++] = b[j++];
-    }
-  }
+  mergeRuns(a, na, b, nb, out, ownValue);
 }
 
 void Sorter::sortIndices(const int* in, int n, int* out) const {
-  if (n <= 0) return;
-  if (n == 1) {
-    out[0] = in[0];
-    return;
-  }
-  if (n == 2) {
-    const int first = in[0];
-    const int second = in[1];
-    const bool inOrder = keys[second] > keys[first];
-    out[0] = inOrder ? first : second;
-    out[1] = inOrder ? second : first;
-    return;
-  }
-  const int h = n / 2;
-  std::vector<int> firstHalf(h);
-  std::vector<int> secondHalf(n - h);
-  sortIndices(in, h, firstHalf.data());
-  sortIndices(in + h, n - h, secondHalf.data());
-  mergeIndices(firstHalf.data(), h, secondHalf.data(), n - h, out);
+  mergeSort(in, n, out, [this](int index) { return keys[index]; });
 }
 
 void Sorter::mergeIndices(const int* a, int na, const int* b, int nb, int* out) const {
-  int i = 0;
-  int j = 0;
-  int k = 0;
-  while (i < na || j < nb) {
-    if (i >= na) {
-      out[k++] = b[j++];
-    } else if (j >= nb) {
-      out[k++] = a[i++];
-    } else if (keys[b[j]] > keys[a[i]]) {
-      out[k++] = a[i++];
-    } else {
-      out[k++] = b[j++];
-    }
-  }
+  mergeRuns(a, na, b, nb, out, [this](int index) { return keys[index]; });
 }
 
 void Sorter::rankFloats(const float* values, float* sorted, int* order, int* rank,
