@@ -1,4 +1,201 @@
+// Texture loading: the BMP texture makers, the SDL_image path with its
+// conversion to packed RGBA / RGB rows, and the case-folding helpers.
 #include "gfx/texture_loader.h"
 
-// Placeholder until the picture loaders land.
-void loadTexture(Sprite&, const std::string&, bool) {}
+#include <SDL/SDL.h>
+#include <SDL/SDL_image.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "gfx/bmp_reader.h"
+#include "util/fatal_error.h"
+#include "util/file_tools.h"
+#include "util/path_tools.h"
+
+namespace {
+
+// glGenTextures + bind on GL_TEXTURE_2D + nearest filters both ways.
+GLuint newNearestTexture() {
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  return name;
+}
+
+// Level 0 of the bound texture from rows that follow each other without padding.
+// The unpack state is set for packed rows and restored afterwards.
+void uploadPackedRows(GLint internalFormat, GLenum format, int32_t width, int32_t height,
+                      const void* pixels) {
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, GL_UNSIGNED_BYTE,
+               pixels);
+  glPopClientAttrib();
+}
+
+using AlphaRule = unsigned char (*)(unsigned char r, unsigned char g, unsigned char b);
+
+unsigned char blackKeyAlpha(unsigned char r, unsigned char g, unsigned char b) {
+  return (r == 0 && g == 0 && b == 0) ? 0 : 255;
+}
+
+unsigned char brightnessAlpha(unsigned char r, unsigned char g, unsigned char b) {
+  unsigned char largest = r > g ? r : g;
+  return largest > b ? largest : b;
+}
+
+// A new malloc'd RGBA buffer: colours copied, alpha from the rule.
+unsigned char* rgbaFromRgb(const unsigned char* rgb, size_t pixelCount, AlphaRule alphaOf) {
+  unsigned char* rgba = static_cast<unsigned char*>(std::malloc(pixelCount * 4));
+  if (rgba == nullptr) fatalError("Out of memory");
+  for (size_t i = 0; i < pixelCount; ++i) {
+    const unsigned char* in = rgb + 3 * i;
+    unsigned char* out = rgba + 4 * i;
+    out[0] = in[0];
+    out[1] = in[1];
+    out[2] = in[2];
+    out[3] = alphaOf(in[0], in[1], in[2]);
+  }
+  return rgba;
+}
+
+void bmpTextureWithAlpha(const std::string& path, GLuint& texture, AlphaRule alphaOf) {
+  if (!fileTools.fileExists(path)) fatalError(path);
+  unsigned char* rgb = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+  readBmp(path, rgb, width, height, 3);
+  const size_t pixelCount = static_cast<size_t>(width) * static_cast<size_t>(height);
+  unsigned char* rgba = rgbaFromRgb(rgb, pixelCount, alphaOf);
+  GLuint name = newNearestTexture();
+  uploadPackedRows(GL_RGBA8, GL_RGBA, width, height, rgba);
+  std::free(rgb);
+  std::free(rgba);
+  texture = name;
+}
+
+// Pixels of 3 or 4 bytes in red, green, blue (, alpha) memory order.
+SDL_PixelFormat packedByteFormat(bool withAlpha) {
+  SDL_PixelFormat format;
+  std::memset(&format, 0, sizeof format);
+  const int bytes = withAlpha ? 4 : 3;
+  format.BitsPerPixel = static_cast<Uint8>(8 * bytes);
+  format.BytesPerPixel = static_cast<Uint8>(bytes);
+  // Shift of the byte stored at memory position i of a pixel.
+  auto shiftOf = [bytes](int i) {
+    return static_cast<Uint8>(SDL_BYTEORDER == SDL_LIL_ENDIAN ? 8 * i : 8 * (bytes - 1 - i));
+  };
+  format.Rshift = shiftOf(0);
+  format.Gshift = shiftOf(1);
+  format.Bshift = shiftOf(2);
+  format.Rmask = 0xFFu << format.Rshift;
+  format.Gmask = 0xFFu << format.Gshift;
+  format.Bmask = 0xFFu << format.Bshift;
+  if (withAlpha) {
+    format.Ashift = shiftOf(3);
+    format.Amask = 0xFFu << format.Ashift;
+  } else {
+    format.Aloss = 8;
+  }
+  format.alpha = SDL_ALPHA_OPAQUE;
+  return format;
+}
+
+// Uploads a surface of packed-byte pixels, dropping any padding at row ends.
+void uploadSurface(SDL_Surface* surface, GLint internalFormat, GLenum format) {
+  const size_t rowBytes = static_cast<size_t>(surface->w) * surface->format->BytesPerPixel;
+  const size_t rows = static_cast<size_t>(surface->h);
+  const unsigned char* pixels = static_cast<const unsigned char*>(surface->pixels);
+  std::vector<unsigned char> packed;
+  if (surface->pitch != rowBytes) {
+    packed.resize(rowBytes * rows);
+    for (size_t row = 0; row < rows; ++row) {
+      std::memcpy(&packed[row * rowBytes], pixels + row * surface->pitch, rowBytes);
+    }
+    pixels = packed.data();
+  }
+  uploadPackedRows(internalFormat, format, surface->w, surface->h, pixels);
+}
+
+// The SDL_image road: decode, size into the record, convert to the packed layout
+// (RGBA for PNG, RGB otherwise), upload. Returns the blend flag.
+bool decodedPictureTexture(Sprite& slot, const std::string& path, bool isPng, GLuint& texture) {
+  SDL_Surface* decoded = IMG_Load(path.c_str());
+  if (decoded == nullptr) fatalError(path);
+  slot.width = decoded->w;
+  slot.height = decoded->h;
+  SDL_PixelFormat format = packedByteFormat(isPng);
+  SDL_Surface* converted = SDL_ConvertSurface(decoded, &format, SDL_SWSURFACE);
+  SDL_FreeSurface(decoded);
+  if (converted == nullptr) fatalError(path);
+  texture = newNearestTexture();
+  SDL_LockSurface(converted);
+  if (isPng) {
+    uploadSurface(converted, GL_RGBA8, GL_RGBA);
+  } else {
+    uploadSurface(converted, GL_RGB8, GL_RGB);
+  }
+  SDL_UnlockSurface(converted);
+  SDL_FreeSurface(converted);
+  return isPng;
+}
+
+}  // namespace
+
+void loadTexture(Sprite& slot, const std::string& path, bool blackIsTransparent) {
+  if (!fileTools.fileExists(path)) fatalError(path);
+  std::string extension = pathTools.extensionOf(path);
+  makeLowerCase(extension);
+  GLuint texture = 0;
+  bool blend = false;
+  if (extension == "bmp") {
+    if (blackIsTransparent) {
+      bmpTextureBlackKey(path, texture);
+    } else {
+      bmpTextureRgb(path, texture);
+    }
+    readBmpSize(path, slot.width, slot.height);
+    blend = blackIsTransparent;
+  } else {
+    blend = decodedPictureTexture(slot, path, extension == "png", texture);
+  }
+  slot.blend = blend;
+  slot.texture = static_cast<int32_t>(texture);
+}
+
+void bmpTextureRgb(const std::string& path, GLuint& texture) {
+  if (!fileTools.fileExists(path)) fatalError(path);
+  unsigned char* rgb = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+  readBmp(path, rgb, width, height, 3);
+  GLuint name = newNearestTexture();
+  uploadPackedRows(GL_RGB8, GL_RGB, width, height, rgb);
+  std::free(rgb);
+  texture = name;
+}
+
+void bmpTextureBlackKey(const std::string& path, GLuint& texture) {
+  bmpTextureWithAlpha(path, texture, blackKeyAlpha);
+}
+
+void bmpTextureBrightnessAlpha(const std::string& path, GLuint& texture) {
+  bmpTextureWithAlpha(path, texture, brightnessAlpha);
+}
+
+void makeLowerCase(std::string& s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+void makeUpperCase(std::string& s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}

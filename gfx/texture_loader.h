@@ -1,6 +1,12 @@
 // Texture loading by file type: BMP through the toolkit's own reader, every
 // other extension through SDL_image. Fills a Sprite with the texture name, the
 // picture's size and its blend flag. Failures end the program through fatalError.
+//
+// Textures are level 0 only, at the picture's own size, with nearest filtering;
+// rows are uploaded packed (no row padding). Decoded pictures in any layout are
+// converted first: to RGBA bytes for PNG, to RGB bytes for everything else.
+// Also here: the three BMP texture makers and in-place ASCII case changes.
+// Depends on gfx/bmp_reader, SDL 1.2 + SDL_image 1.2, util/ probes and fatalError.
 #pragma once
 
 #include <GL/gl.h>
@@ -13,3 +19,15 @@
 // black-key RGBA texture (blended) or the plain RGB one (opaque); PNG is always
 // RGBA and blended, any other extension RGB and opaque.
 void loadTexture(Sprite& slot, const std::string& path, bool blackIsTransparent);
+
+// BMP at path as an opaque GL_RGB8 texture; its new name goes into texture.
+void bmpTextureRgb(const std::string& path, GLuint& texture);
+// BMP at path as GL_RGBA8 with alpha 0 for pure black (0, 0, 0), 255 otherwise.
+void bmpTextureBlackKey(const std::string& path, GLuint& texture);
+// BMP at path as GL_RGBA8 with alpha the largest of red, green and blue.
+void bmpTextureBrightnessAlpha(const std::string& path, GLuint& texture);
+
+// Replaces every byte of s by its tolower (only A-Z change).
+void makeLowerCase(std::string& s);
+// Replaces every byte of s by its toupper (only a-z change).
+void makeUpperCase(std::string& s);

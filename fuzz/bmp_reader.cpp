@@ -1,0 +1,66 @@
+// libFuzzer target for the BMP reader: each input is written to a file under
+// /tmp and read with readBmp and readBmpSize. fatalError is turned into an
+// exception by a hook, so malformed files return to the fuzz loop.
+//
+// Headers that pass every check but claim more than 64 kpixel are only
+// size-read: reading them costs time and memory on every run and exercises no
+// path that a smaller picture does not.
+#include "gfx/bmp_reader.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "util/fatal_error.h"
+
+namespace {
+
+struct FatalEnd {};
+
+void throwOnFatal(const std::string&) { throw FatalEnd{}; }
+
+std::string inputPath() {
+  static const std::string path = "/tmp/fuzz_bmp_reader_" + std::to_string(getpid()) + ".bmp";
+  return path;
+}
+
+bool writeInput(const uint8_t* data, size_t size) {
+  FILE* file = std::fopen(inputPath().c_str(), "wb");
+  if (file == nullptr) return false;
+  bool written = std::fwrite(data, 1, size, file) == size;
+  return std::fclose(file) == 0 && written;
+}
+
+bool claimsHugeValidPicture(const uint8_t* data, size_t size) {
+  if (size < 26) return false;
+  auto field = [data](size_t at) {
+    return static_cast<int32_t>(
+        static_cast<uint32_t>(data[at]) | static_cast<uint32_t>(data[at + 1]) << 8 |
+        static_cast<uint32_t>(data[at + 2]) << 16 | static_cast<uint32_t>(data[at + 3]) << 24);
+  };
+  const int64_t width = field(18), height = field(22);
+  const int64_t largest = largestBmpSide();
+  return width > 0 && height > 0 && width <= largest && height <= largest &&
+         width * height > (int64_t{1} << 16);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  setFatalErrorHook(throwOnFatal);
+  if (!writeInput(data, size)) return 0;
+  try {
+    int32_t width = 0, height = 0;
+    readBmpSize(inputPath(), width, height);
+    if (!claimsHugeValidPicture(data, size)) {
+      unsigned char* pixels = nullptr;
+      readBmp(inputPath(), pixels, width, height, 3);
+      std::free(pixels);
+    }
+  } catch (const FatalEnd&) {
+  }
+  return 0;
+}

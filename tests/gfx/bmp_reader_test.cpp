@@ -1,0 +1,219 @@
+// BMP reader without a GL context: row padding, colour order and row order,
+// short pixel data, the header-only size read, the row flip, and every fatal end
+// (run in a child process, ERROR.txt read back).
+#include "gfx/bmp_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/support/picture_fixtures.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using picturefixtures::bmpHeader;
+using picturefixtures::Bytes;
+using testsupport::ChildEnd;
+using testsupport::runInChild;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+struct Picture {
+  Bytes rgb;
+  int32_t width = -1;
+  int32_t height = -1;
+};
+
+Picture readPicture(const std::string& path) {
+  Picture picture;
+  unsigned char* pixels = nullptr;
+  readBmp(path, pixels, picture.width, picture.height, 3);
+  picture.rgb.assign(pixels, pixels + 3 * picture.width * picture.height);
+  std::free(pixels);
+  return picture;
+}
+
+class BmpReaderTest : public ::testing::Test {
+ protected:
+  std::string put(const std::string& name, const std::string& bytes) {
+    writeFile(dir.file(name), bytes);
+    return dir.file(name);
+  }
+  TempDir dir;
+};
+
+// Rows written by hand with pad bytes of 0xEE: a wrong pad count shifts the
+// second row and lets the pad bytes into the picture.
+TEST_F(BmpReaderTest, SkipsThePadBytesOfEachRow) {
+  struct Case {
+    int32_t width;
+    int pad;
+  };
+  for (Case c : {Case{1, 1}, Case{2, 2}, Case{3, 3}, Case{4, 0}}) {
+    SCOPED_TRACE(c.width);
+    std::string file = bmpHeader(c.width, 2);
+    Bytes expectedTopFirst(6 * c.width);
+    for (int fileRow = 0; fileRow < 2; ++fileRow) {
+      for (int x = 0; x < c.width; ++x) {
+        unsigned char value = static_cast<unsigned char>(10 * fileRow + x + 1);
+        file += std::string{char(value), char(value + 100), char(value + 50)};  // B, G, R
+        unsigned char* out = &expectedTopFirst[3 * ((1 - fileRow) * c.width + x)];
+        out[0] = value + 50;
+        out[1] = value + 100;
+        out[2] = value;
+      }
+      file += std::string(c.pad, '\xEE');
+    }
+    ASSERT_EQ(file.size(), 54u + 2 * (3 * c.width + c.pad));
+    Picture picture = readPicture(put("pad.bmp", file));
+    EXPECT_EQ(picture.width, c.width);
+    EXPECT_EQ(picture.height, 2);
+    EXPECT_EQ(picture.rgb, expectedTopFirst);
+  }
+}
+
+TEST_F(BmpReaderTest, TwoByTwoComesOutTopRowFirstInRedGreenBlue) {
+  // File rows: bottom blue, green; top red, white; blue-green-red bytes.
+  std::string file = bmpHeader(2, 2);
+  const unsigned char fileRows[] = {255, 0, 0,   0,   255, 0,   0, 0,   // blue, green, pad
+                                    0,   0, 255, 255, 255, 255, 0, 0};  // red, white, pad
+  file.append(reinterpret_cast<const char*>(fileRows), sizeof fileRows);
+  Picture picture = readPicture(put("two.bmp", file));
+  Bytes redWhiteBlueGreen = {255, 0, 0, 255, 255, 255, 0, 0, 255, 0, 255, 0};
+  EXPECT_EQ(picture.rgb, redWhiteBlueGreen);
+}
+
+// Leaves a freed block of the buffer's size full of 0xAB, so that a reader that
+// does not zero missing rows hands the stale bytes back.
+void dirtyFreedBlock(size_t size) {
+  void* block = std::malloc(size);
+  std::memset(block, 0xAB, size);
+  std::free(block);
+}
+
+TEST_F(BmpReaderTest, RowsMissingFromTheFileComeOutBlack) {
+  const int32_t width = 2, height = 4;
+  const int stride = 8;  // 6 bytes of pixels, 2 of padding
+  Bytes rgb(3 * width * height);
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<unsigned char>(i + 1);
+  const std::string whole = picturefixtures::bmpFile(width, height, rgb);
+  // Cut after: no data, a row without its padding, a row and its padding, half a row.
+  for (size_t cut : {54u, 54u + 6, 54u + 8, 54u + 11}) {
+    SCOPED_TRACE(cut);
+    Bytes expected(rgb.size(), 0);
+    for (int fileRow = 0; fileRow < height; ++fileRow) {
+      for (int x = 0; x < width; ++x) {
+        for (int channel = 0; channel < 3; ++channel) {
+          size_t at = 54 + fileRow * stride + 3 * x + (2 - channel);
+          if (at < cut) expected[3 * ((height - 1 - fileRow) * width + x) + channel] = whole[at];
+        }
+      }
+    }
+    std::string path = put("short.bmp", whole.substr(0, cut));
+    dirtyFreedBlock(rgb.size());
+    EXPECT_EQ(readPicture(path).rgb, expected);
+  }
+}
+
+TEST_F(BmpReaderTest, LargestSideWithoutContextIsAcceptedAndBlack) {
+  ASSERT_EQ(largestBmpSide(), 16384);
+  Picture picture = readPicture(put("wide.bmp", bmpHeader(16384, 1)));
+  EXPECT_EQ(picture.width, 16384);
+  EXPECT_EQ(picture.rgb, Bytes(3 * 16384, 0));
+}
+
+TEST_F(BmpReaderTest, SizeReadTakesTheHeaderAsItIs) {
+  int32_t width = 0, height = 0;
+  readBmpSize(put("neg.bmp", bmpHeader(-5, 70000)), width, height);
+  EXPECT_EQ(width, -5);
+  EXPECT_EQ(height, 70000);
+  // Only the first 20 header bytes: the low half of the width, no height.
+  readBmpSize(put("cut.bmp", bmpHeader(0x10003, 4).substr(0, 20)), width, height);
+  EXPECT_EQ(width, 3);
+  EXPECT_EQ(height, 0);
+}
+
+TEST(FlipRows, ReversesRowOrderIntoANewBuffer) {
+  // 2 rows of 1 pixel of 4 bytes, then 3 rows of 2 pixels of 1 byte.
+  unsigned char* buffer = static_cast<unsigned char*>(std::malloc(8));
+  std::memcpy(buffer, "abcdWXYZ", 8);
+  unsigned char* returned = flipRows(buffer, 1, 2, 4);
+  EXPECT_EQ(returned, buffer);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 8), "WXYZabcd");
+  std::memcpy(buffer, "ab12XY", 6);
+  flipRows(buffer, 2, 3, 1);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 6), "XY12ab");
+  std::free(buffer);
+}
+
+TEST(FlipRows, NonPositiveSizeLeavesTheBuffer) {
+  unsigned char bytes[4] = {1, 2, 3, 4};
+  unsigned char* buffer = bytes;
+  EXPECT_EQ(flipRows(buffer, 0, 2, 3), bytes);
+  EXPECT_EQ(flipRows(buffer, 2, -1, 3), bytes);
+  EXPECT_EQ(buffer, bytes);
+}
+
+// Every fatal end: exit status 0 and exactly the message in ERROR.txt.
+TEST_F(BmpReaderTest, MalformedFilesEndTheProgramWithTheirMessage) {
+  struct Case {
+    const char* name;
+    std::string bytes;  // not written when empty
+    std::string message;
+  };
+  const std::string missing = dir.file("missing.bmp");
+  const std::vector<Case> cases = {
+      {"missing.bmp", "", missing},
+      {"twenty.bmp", std::string(20, 'B'), "Oups ! BMP != 54... I did it again!"},
+      {"fifty3.bmp", bmpHeader(1, 1).substr(0, 53), "Oups ! BMP != 54... I did it again!"},
+      {"zerowide.bmp", bmpHeader(0, 5), "FOUTAGE DE GUEULE !!!!!"},
+      {"zerohigh.bmp", bmpHeader(5, 0), "FOUTAGE DE GUEULE !!!!!"},
+      {"zeroneg.bmp", bmpHeader(0, -5), "FOUTAGE DE GUEULE !!!!!"},
+      {"negwide.bmp", bmpHeader(-1, 5), "BMP with a negative width or height: "},
+      {"topdown.bmp", bmpHeader(4, -4), "BMP with a negative width or height: "},
+      {"bothneg.bmp", bmpHeader(-3, -3), "BMP with a negative width or height: "},
+      {"wide.bmp", bmpHeader(16385, 1), "BMP too large for a texture: "},
+      {"tall.bmp", bmpHeader(1, 100000), "BMP too large for a texture: "},
+      {"huge.bmp", bmpHeader(0x7FFFFFFF, 0x7FFFFFFF), "BMP too large for a texture: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(c.name);
+    if (!c.bytes.empty()) writeFile(path, c.bytes);
+    std::string expected = c.message;
+    if (expected.back() == ' ') expected += path;  // the size messages name the file
+    ChildEnd end = runInChild(dir.path(), [&] {
+      unsigned char* pixels = nullptr;
+      int32_t width = 0, height = 0;
+      readBmp(path, pixels, width, height, 3);
+    });
+    EXPECT_TRUE(end.exitedNormally);
+    EXPECT_EQ(end.exitStatus, 0);
+    EXPECT_EQ(end.report, expected);
+  }
+}
+
+TEST_F(BmpReaderTest, OtherFatalEnds) {
+  const std::string good = put("good.bmp", picturefixtures::bmpFile(1, 1, {1, 2, 3}));
+  ChildEnd wrongPixelSize = runInChild(dir.path(), [&] {
+    unsigned char* pixels = nullptr;
+    int32_t width = 0, height = 0;
+    readBmp(good, pixels, width, height, 4);
+  });
+  EXPECT_EQ(wrongPixelSize.exitStatus, 0);
+  EXPECT_EQ(wrongPixelSize.report, "readBmp: bytesPerPixel must be 3");
+
+  const std::string missing = dir.file("nope.bmp");
+  ChildEnd sizeOfMissing = runInChild(dir.path(), [&] {
+    int32_t width = 0, height = 0;
+    readBmpSize(missing, width, height);
+  });
+  EXPECT_EQ(sizeOfMissing.exitStatus, 0);
+  EXPECT_EQ(sizeOfMissing.report, missing);
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+// Texture loading in a real GL context: what each file type uploads (read back
+// with glGetTexImage), the record it fills, the filters, and the conversions of
+// decoded pictures in other layouts (PNG without alpha, paletted, padded rows).
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "gfx/bmp_reader.h"
+#include "gfx/texture_loader.h"
+#include "tests/support/picture_fixtures.h"
+#include "tests/support/test_support.h"
+#include "util/path_tools.h"
+
+namespace {
+
+using picturefixtures::Bytes;
+
+struct Level0 {
+  GLint width = 0;
+  GLint height = 0;
+  GLint internalFormat = 0;
+  Bytes pixels;  // top row first, packed
+};
+
+// Level 0 of a texture as GL holds it, read back in format (GL_RGB or GL_RGBA).
+Level0 readTexture(GLuint name, GLenum format) {
+  Level0 level;
+  glBindTexture(GL_TEXTURE_2D, name);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &level.width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &level.height);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &level.internalFormat);
+  const int channels = format == GL_RGBA ? 4 : 3;
+  level.pixels.assign(static_cast<size_t>(level.width * level.height * channels), 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, format, GL_UNSIGNED_BYTE, level.pixels.data());
+  return level;
+}
+
+void expectNearestFilters(GLuint name) {
+  glBindTexture(GL_TEXTURE_2D, name);
+  GLint mag = 0, min = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag);
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min);
+  EXPECT_EQ(mag, GL_NEAREST);
+  EXPECT_EQ(min, GL_NEAREST);
+}
+
+// rgb with a fourth byte appended to every pixel.
+Bytes withAlpha(const Bytes& rgb, const Bytes& alpha) {
+  Bytes rgba;
+  for (size_t i = 0; i < alpha.size(); ++i) {
+    rgba.insert(rgba.end(), rgb.begin() + 3 * i, rgb.begin() + 3 * i + 3);
+    rgba.push_back(alpha[i]);
+  }
+  return rgba;
+}
+
+// Distinct bytes for every channel of a width x height picture.
+Bytes gradient(int width, int height, int channels) {
+  Bytes bytes(static_cast<size_t>(width * height * channels));
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(7 * i + 3);
+  return bytes;
+}
+
+class TextureLoaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testsupport::ensureGlContext(); }
+  void TearDown() override { EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)); }
+
+  std::string bmp(const std::string& name, int width, int height, const Bytes& rgb) {
+    testsupport::writeFile(dir.file(name), picturefixtures::bmpFile(width, height, rgb));
+    return dir.file(name);
+  }
+  // Loads path into a record that starts out full of junk.
+  Sprite load(const std::string& path, bool blackIsTransparent) {
+    Sprite slot = {-7, -7, -7, !blackIsTransparent};
+    loadTexture(slot, path, blackIsTransparent);
+    return slot;
+  }
+
+  testsupport::TempDir dir;
+};
+
+TEST_F(TextureLoaderTest, BlackKeyMakesOnlyPureBlackTransparent) {
+  const Bytes rgb = {0, 0, 0, 1,   0,   0,   0, 1, 0,  // top row
+                     0, 0, 1, 255, 255, 255, 0, 0, 0};
+  Sprite slot = load(bmp("A1.bmp", 3, 2, rgb), true);
+  EXPECT_GT(slot.texture, 0);
+  EXPECT_EQ(slot.width, 3);
+  EXPECT_EQ(slot.height, 2);
+  EXPECT_TRUE(slot.blend);
+  Level0 level = readTexture(slot.texture, GL_RGBA);
+  EXPECT_EQ(level.internalFormat, GL_RGBA8);
+  EXPECT_EQ(level.width, 3);
+  EXPECT_EQ(level.height, 2);
+  EXPECT_EQ(level.pixels, withAlpha(rgb, {0, 255, 255, 255, 255, 0}));
+  expectNearestFilters(slot.texture);
+}
+
+// Widths whose packed rows are not a multiple of 4 bytes must not be read with
+// row padding (that would shift rows and read past the buffer).
+TEST_F(TextureLoaderTest, PlainBmpIsOpaqueRgbAtAnyWidth) {
+  for (int width : {1, 2, 3, 4, 5, 7}) {
+    SCOPED_TRACE(width);
+    const Bytes rgb = gradient(width, 3, 3);
+    Sprite slot = load(bmp("plain.bmp", width, 3, rgb), false);
+    EXPECT_EQ(slot.width, width);
+    EXPECT_EQ(slot.height, 3);
+    EXPECT_FALSE(slot.blend);
+    Level0 level = readTexture(slot.texture, GL_RGB);
+    EXPECT_EQ(level.internalFormat, GL_RGB8);
+    EXPECT_EQ(level.width, width);
+    EXPECT_EQ(level.pixels, rgb);
+    expectNearestFilters(slot.texture);
+  }
+}
+
+TEST_F(TextureLoaderTest, BrightnessAlphaIsTheLargestChannel) {
+  const Bytes rgb = {10, 200, 30, 0, 0, 0, 255, 1, 2, 3, 4, 5, 9, 9, 9};
+  GLuint texture = 0;
+  bmpTextureBrightnessAlpha(bmp("sheet.bmp", 5, 1, rgb), texture);
+  ASSERT_NE(texture, 0u);
+  Level0 level = readTexture(texture, GL_RGBA);
+  EXPECT_EQ(level.internalFormat, GL_RGBA8);
+  EXPECT_EQ(level.pixels, withAlpha(rgb, {200, 0, 255, 5, 9}));
+  expectNearestFilters(texture);
+}
+
+TEST_F(TextureLoaderTest, MakersCreateANewTextureEachTime) {
+  const std::string path = bmp("one.bmp", 1, 1, {1, 2, 3});
+  GLuint first = 0, second = 0, third = 0;
+  bmpTextureRgb(path, first);
+  bmpTextureBlackKey(path, second);
+  bmpTextureBrightnessAlpha(path, third);
+  EXPECT_NE(first, 0u);
+  EXPECT_NE(first, second);
+  EXPECT_NE(second, third);
+  EXPECT_EQ(readTexture(first, GL_RGB).pixels, Bytes({1, 2, 3}));
+}
+
+// PNG in any letter case is RGBA and blended whatever the flag; the pixels,
+// alpha included, arrive unchanged.
+TEST_F(TextureLoaderTest, PngIsBlendedRgbaInAnyCase) {
+  const Bytes rgba = gradient(3, 2, 4);
+  for (const char* name : {"V.png", "X.PNG", "mixed.PnG"}) {
+    for (bool flag : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (flag ? " flag true" : " flag false"));
+      ASSERT_TRUE(picturefixtures::writePng(dir.file(name), 3, 2, 4, rgba));
+      Sprite slot = load(dir.file(name), flag);
+      EXPECT_EQ(slot.width, 3);
+      EXPECT_EQ(slot.height, 2);
+      EXPECT_TRUE(slot.blend);
+      Level0 level = readTexture(slot.texture, GL_RGBA);
+      EXPECT_EQ(level.internalFormat, GL_RGBA8);
+      EXPECT_EQ(level.pixels, rgba);
+      expectNearestFilters(slot.texture);
+    }
+  }
+}
+
+TEST_F(TextureLoaderTest, PngWithoutAlphaBecomesOpaqueRgba) {
+  const Bytes rgb = gradient(5, 3, 3);  // 15-byte rows
+  ASSERT_TRUE(picturefixtures::writePng(dir.file("rgb.png"), 5, 3, 3, rgb));
+  Sprite slot = load(dir.file("rgb.png"), false);
+  EXPECT_TRUE(slot.blend);
+  Level0 level = readTexture(slot.texture, GL_RGBA);
+  EXPECT_EQ(level.internalFormat, GL_RGBA8);
+  EXPECT_EQ(level.pixels, withAlpha(rgb, Bytes(15, 255)));
+}
+
+TEST_F(TextureLoaderTest, PalettedPngBecomesItsColours) {
+  const Bytes palette = {255, 0, 0, 0, 255, 0, 0, 0, 255, 250, 128, 3};
+  const Bytes indices = {3, 0, 1, 2, 2, 1, 0, 3, 3};
+  ASSERT_TRUE(picturefixtures::writePalettedPng(dir.file("pal.png"), 3, 3, palette, indices));
+  Sprite slot = load(dir.file("pal.png"), false);
+  EXPECT_EQ(slot.width, 3);
+  Bytes expected;
+  for (unsigned char index : indices) {
+    expected.insert(expected.end(), palette.begin() + 3 * index, palette.begin() + 3 * index + 3);
+    expected.push_back(255);
+  }
+  EXPECT_EQ(readTexture(slot.texture, GL_RGBA).pixels, expected);
+}
+
+// A decoded JPEG of odd width has rows padded to 4 bytes; one flat, non-grey
+// colour shows any byte shift between rows as swapped channels.
+TEST_F(TextureLoaderTest, JpegIsOpaqueRgbAtOddWidths) {
+  for (int width : {5, 7}) {
+    for (const char* name : {"bg.jpg", "bg.JPEG"}) {
+      SCOPED_TRACE(std::string(name) + " width " + std::to_string(width));
+      Bytes rgb;
+      for (int i = 0; i < width * 4; ++i) rgb.insert(rgb.end(), {200, 40, 90});
+      ASSERT_TRUE(picturefixtures::writeJpeg(dir.file(name), width, 4, rgb));
+      Sprite slot = load(dir.file(name), true);
+      EXPECT_EQ(slot.width, width);
+      EXPECT_EQ(slot.height, 4);
+      EXPECT_FALSE(slot.blend);
+      Level0 level = readTexture(slot.texture, GL_RGB);
+      EXPECT_EQ(level.internalFormat, GL_RGB8);
+      ASSERT_EQ(level.pixels.size(), rgb.size());
+      for (size_t i = 0; i < rgb.size(); ++i) EXPECT_NEAR(level.pixels[i], rgb[i], 4) << i;
+      expectNearestFilters(slot.texture);
+    }
+  }
+}
+
+// No dot, no extension: SDL_image finds the format itself and the upload is RGB.
+TEST_F(TextureLoaderTest, PathWithoutDotIsDecodedAsRgb) {
+  const Bytes rgba = gradient(3, 2, 4);
+  const std::string path = dir.file("picture");
+  ASSERT_EQ(pathTools.extensionOf(path), "");
+  ASSERT_TRUE(picturefixtures::writePng(path, 3, 2, 4, rgba));
+  Sprite slot = load(path, true);
+  EXPECT_FALSE(slot.blend);
+  Level0 level = readTexture(slot.texture, GL_RGB);
+  EXPECT_EQ(level.internalFormat, GL_RGB8);
+  Bytes rgb;
+  for (size_t i = 0; i < rgba.size(); i += 4) rgb.insert(rgb.end(), &rgba[i], &rgba[i] + 3);
+  EXPECT_EQ(level.pixels, rgb);
+}
+
+TEST_F(TextureLoaderTest, UploadLeavesThePixelStoreAsItWas) {
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
+  Sprite slot = load(bmp("odd.bmp", 3, 3, gradient(3, 3, 3)), false);
+  GLint alignment = 0;
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+  EXPECT_EQ(alignment, 8);
+  EXPECT_EQ(readTexture(slot.texture, GL_RGB).pixels, gradient(3, 3, 3));
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
+
+TEST_F(TextureLoaderTest, LargestBmpSideFollowsTheContext) {
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  EXPECT_EQ(largestBmpSide(), largest);
+}
+
+}  // namespace
