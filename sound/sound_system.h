@@ -1,11 +1,56 @@
-// Sound system: 500 numbered slots of sounds and streams over the sound library.
+// Sound system: 500 numbered slots, each holding a sound loaded whole or a
+// stream parked, paused, on its own channel; a stream plays a chosen range and
+// can fade out, and the per-frame update carries out the fades and stops.
+//
+// One global instance, soundSystem, constructed during static initialisation
+// (app/static_init.cpp), so the sound library starts before the window exists.
+// Slot numbers are not checked: callers pass 0..499. Every checked library
+// result that is not 0 ends the process through fatalError with one fixed
+// message; a missing file ends it with the file name. Nothing is ever released.
+// Depends on the sound library layer (platform/sound_library.h), fatalError,
+// fillBytes and fileTools.
 #pragma once
+
+#include <string>
+
+#include "platform/sound_library.h"
 
 class SoundSystem {
  public:
+  static const int kSlotCount = 500;
+
+  FMOD_SYSTEM* system = nullptr;  // created and initialised by the constructor
+  float volume;                   // a channel's volume when opened and when stopped at its end
+  int startMs[kSlotCount];        // start last passed to play, for callers; cleared at the end
+  int endMs[kSlotCount];          // end position in ms; 0 means no end
+  int fadeMs[kSlotCount];         // fade-out length before the end in ms; 0 means no fade
+
+  // Shared by every instance.
+  static FMOD_SOUND* sounds[kSlotCount];      // null when the slot is empty
+  static FMOD_CHANNEL* channels[kSlotCount];  // null when the slot's stream has no channel
+  static FMOD_RESULT lastResult;              // result of the most recent library call
+
+  // Creates and initialises the library (500 channels), volume 1, every slot cleared.
   SoundSystem();
-  // Per-frame work: fades, stops at end positions, the library's own update.
+
+  // Returns on 0; any other code ends the process with the sound library message.
+  void checkResult(FMOD_RESULT result);
+  // Creates the slot's sound in the default mode without starting it (missing file: fatal).
+  void loadSound(int slot, const std::string& fileName);
+  // Opens the file as a stream on a free channel and leaves it paused at volume (missing: fatal).
+  void openStream(int slot, const std::string& fileName);
+  // Seeks the slot's playing channel to startMs, resumes it, and records startMs and endMs.
+  void play(int slot, int startMs, int endMs);
+  // Ends the slot's playing stream lengthMs from its current position with a linear fade.
+  void fadeOut(int slot, int lengthMs);
+  // Per-frame work: fades and stops at end positions for every slot, then the library's update.
   void update();
+  // Position of the slot's channel in ms; 0 without a playing channel (used by fadeOut, update).
+  int position(int slot);
+
+ private:
+  bool channelPlaying(int slot);
+  void fadeAndStop(int slot, int pos);
 };
 
 extern SoundSystem soundSystem;

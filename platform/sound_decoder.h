@@ -1,0 +1,72 @@
+// Sound file decoding for the sound library layer.
+//
+// Turns a WAV file (read with SDL's WAV loader) or an Ogg Vorbis file (read with
+// libvorbisfile) into mixer frames: interleaved left/right signed 16-bit samples
+// in native byte order, at the file's own sample rate. The sample format and the
+// channel layout are converted with SDL's audio conversion; the rate is left
+// alone, the mixer plays each channel at its own rate.
+//
+// A decoder hands out the file in chunks (streams decode as they play); a whole
+// file is just every chunk in turn, so both give the same frames.
+// A WAV file whose chunks claim more bytes than it holds, or that has no data
+// chunk, is refused before SDL's loader reads it.
+// Limits: 1, 2, 4 or 6 source channels (the layouts SDL's converter brings down
+// to stereo) and rates from 1000 to 384000 Hz. A chained Ogg file plays up to the
+// first link whose rate or channel count differs from the first one.
+// Dependencies: SDL 1.2 (SDL_LoadWAV, SDL_BuildAudioCVT, SDL_ConvertAudio), libvorbisfile.
+#pragma once
+
+#include <SDL/SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+struct OggVorbis_File;
+
+enum class DecodeStatus { ok, fileMissing, badFormat };
+
+class SoundDecoder {
+ public:
+  SoundDecoder() = default;
+  SoundDecoder(const SoundDecoder&) = delete;
+  SoundDecoder& operator=(const SoundDecoder&) = delete;
+  ~SoundDecoder();
+
+  // Opens a WAV or Ogg Vorbis file, chosen by its first bytes; the first chunk starts at frame 0.
+  DecodeStatus open(const char* path);
+  // Frames per second of the file.
+  int rate() const { return rate_; }
+  // Length of the file in frames (an Ogg file whose length is unknown gives UINT32_MAX).
+  uint32_t lengthFrames() const { return lengthFrames_; }
+  // Frame at which the next chunk starts.
+  uint32_t nextFrame() const { return nextFrame_; }
+  // Moves the next chunk's start to frame (clamped to the length).
+  void seek(uint32_t frame);
+  // Replaces samples with the next chunk of mixer frames; returns its frame count, 0 at the end.
+  int readChunk(std::vector<int16_t>& samples);
+
+ private:
+  enum class Kind { none, wav, ogg };
+
+  DecodeStatus openWav(const char* path);
+  DecodeStatus openOgg(const char* path);
+  bool prepareConversion(Uint16 format, int channels, int rate);
+  int readWavBytes(int maxBytes);
+  int readOggBytes(int maxBytes);
+  int convertScratch(int bytes, std::vector<int16_t>& samples);
+
+  Kind kind_ = Kind::none;
+  int rate_ = 0;
+  int sourceFrameBytes_ = 0;
+  uint32_t lengthFrames_ = 0;
+  uint32_t nextFrame_ = 0;
+  SDL_AudioCVT conversion_{};
+  std::vector<Uint8> scratch_;  // one chunk of source bytes, room for the conversion
+  Uint8* wavData_ = nullptr;    // from SDL_LoadWAV, released with SDL_FreeWAV
+  Uint32 wavBytes_ = 0;
+  OggVorbis_File* ogg_ = nullptr;  // open while kind_ is ogg
+  bool oggEnded_ = false;
+};
+
+// Decodes a whole file into rate and samples (mixer frames).
+DecodeStatus decodeWholeFile(const char* path, int& rate, std::vector<int16_t>& samples);
