@@ -1,8 +1,17 @@
-// File probes: existence and size. Stateless; one global instance, fileTools.
-// Neither probe reports errors: absence and unreadability give false and 0.
+// File operations of the toolkit, one global instance: fileTools. Stateless.
+//  - probes: existence and size, which never report errors (false and 0);
+//  - whole files: copy, rename, delete (renaming or deleting a missing file is
+//    fatal), deleting every file that matches a wildcard pattern;
+//  - folders: create, remove, the current folder, three kinds of listing;
+//  - the command runner: a batch file "LastCommand.bat" in the current folder,
+//    converted to the console code page and started as a process in a chosen
+//    folder, and the start of a single command line.
+// Paths are byte strings; '/' and '\\' both separate folders. Depends on the
+// platform's folder and process calls (platform/win32_files.h, win32_process.h).
 #pragma once
 
 #include <string>
+#include <vector>
 
 class FileTools {
  public:
@@ -10,6 +19,49 @@ class FileTools {
   bool fileExists(const std::string& path) const;
   // Length of the file in bytes; 0 when it cannot be opened.
   int fileSize(const std::string& path) const;
+
+  // Copies the whole source to the destination (created or truncated); false if the
+  // source does not exist or the destination cannot be created.
+  bool copyFile(const std::string& source, const std::string& destination) const;
+  // Renames the file; fatal ("Error renaming " + oldName) if it does not exist.
+  void renameFile(const std::string& oldName, const std::string& newName) const;
+  // Deletes the file; fatal ("Error deleting " + name) if it does not exist.
+  void deleteFile(const std::string& name) const;
+  // Deletes every file (not folder) of folder whose name matches the wildcard pattern.
+  void deleteMatching(const std::string& folder, const std::string& pattern) const;
+
+  // Creates the folder; true on success.
+  bool createFolder(const std::string& path) const;
+  // Removes the folder, which must be empty; true on success.
+  bool removeFolder(const std::string& path) const;
+  // The current folder; empty if it does not fit 556 bytes with its zero.
+  std::string currentFolder() const;
+
+  // Appends the entries matching the wildcard pattern (folders only if includeFolders),
+  // each prefixed with the pattern's folder and a backslash if fullPaths.
+  void listFiles(const std::string& pattern, std::vector<std::string>& out, bool includeFolders,
+                 bool fullPaths) const;
+  // Appends the folder's entry names that have no extension (dot names only if asked).
+  void listFolders(const std::string& folder, std::vector<std::string>& out,
+                   bool includeDotNames) const;
+  // Appends the folder's entry names whose extension is exactly extension (any if it is
+  // empty); names without an extension only if includeNoExtension.
+  void listByExtension(const std::string& folder, std::vector<std::string>& out,
+                       const std::string& extension, bool includeNoExtension) const;
+
+  // Writes source to destination (may be the same file) in the console code page,
+  // every '%' doubled; nothing is written if the source cannot be read.
+  void convertToConsole(const std::string& source, const std::string& destination) const;
+  // Starts commandLine as a process in folder, which gets a trailing backslash (or is
+  // "./" when empty), without waiting; fatal ("Pb execution " + commandLine) if the
+  // process cannot be started or either text does not fit 300 bytes with its zero.
+  void execute(std::string& folder, const std::string& commandLine) const;
+  // Writes the commands (and the pause lines if pause) to "LastCommand.bat" in the
+  // current folder, converts it to the console code page and starts it in folder.
+  void runCommands(const std::string& folder, const std::vector<std::string>& commands,
+                   bool pause) const;
+  // runCommands with the single command.
+  void runCommand(const std::string& folder, const std::string& command, bool pause) const;
 };
 
 extern FileTools fileTools;
