@@ -17,6 +17,7 @@
 #include "app/app.h"
 #include "app/frame_clock.h"
 #include "app/input.h"
+#include "app/startup_assets.h"
 #include "game/game_state.h"
 #include "game/screens.h"
 #include "platform/keyboard.h"
@@ -25,39 +26,13 @@
 
 namespace {
 
-struct PictureEntry {
-  const char* path;
-  int slot;
-  bool blackIsTransparent;
-};
-
-const PictureEntry kPictures[] = {
-    {"Images/A1.bmp", 0, true},
-    {"Images/A2.bmp", 1, true},
-    {"Images/B1.bmp", 2, true},
-    {"Images/B2.bmp", 3, true},
-    {"Images/C1.bmp", 4, true},
-    {"Images/C2.bmp", 5, true},
-    {"Images/D1.bmp", 20, true},
-    {"Images/D2.bmp", 21, true},
-    {"Images/E1.bmp", 22, true},
-    {"Images/E2.bmp", 23, true},
-    {"Images/V.png", 6, true},
-    {"Images/missile1.png", 7, false},
-    {"Images/missile2.bmp", 8, true},
-    {"Images/background1.jpg", 10, false},
-    {"Images/titre.png", 11, false},
-    {"Images/bouton.png", 12, false},
-    {"Images/background2.jpg", 13, false},
-    {"Images/brique.png", 14, false},
-};
-const char kFontPath[] = "Images/Janda.ttf";
+const char* const kFontPath = gameFonts[2];  // the font the game draws with
 
 const int kRounds = 5;
 const int kFramesPerRound = 300;
 
 bool everyFileThere() {
-  for (const PictureEntry& picture : kPictures) {
+  for (const PictureEntry& picture : gamePictures) {
     if (!fileTools.fileExists(picture.path)) return false;
   }
   return fileTools.fileExists(kFontPath);
@@ -118,7 +93,7 @@ int main(int argc, char** argv) {
   }
   app.createWindow(1024, 768, "03-Zentrova");
   onReshape(1024, 768);
-  for (const PictureEntry& picture : kPictures) {
+  for (const PictureEntry& picture : gamePictures) {
     app.loadSprite(picture.path, picture.slot, picture.blackIsTransparent);
   }
   createFont(fontTable[2], kFontPath, 60);

@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "app/frame_clock.h"
 #include "app/input.h"
+#include "app/startup_assets.h"
 #include "game/game_state.h"
 #include "gfx/sprite.h"
 #include "gfx/texture_loader.h"
@@ -55,45 +56,19 @@ inline void fillDistinctSpriteSizes() {
     spriteTable[slot] = Sprite{0, handWidth(slot), handHeight(slot), false};
 }
 
-struct PictureFile {
-  const char* name;
-  int slot;
-  bool blackIsTransparent;
-};
-const PictureFile kPictureFiles[] = {
-    {"A1.bmp", 0, true},
-    {"A2.bmp", 1, true},
-    {"B1.bmp", 2, true},
-    {"B2.bmp", 3, true},
-    {"C1.bmp", 4, true},
-    {"C2.bmp", 5, true},
-    {"D1.bmp", 20, true},
-    {"D2.bmp", 21, true},
-    {"E1.bmp", 22, true},
-    {"E2.bmp", 23, true},
-    {"V.png", 6, true},
-    {"missile1.png", 7, false},
-    {"missile2.bmp", 8, true},
-    {"background1.jpg", 10, false},
-    {"titre.png", 11, false},
-    {"bouton.png", 12, false},
-    {"background2.jpg", 13, false},
-    {"brique.png", 14, false},
-};
-
 // Loads the real pictures from the build's Images folder into their slots.
 // Returns false (and fills distinct sizes instead) when they are not there yet.
 inline bool loadRealSpritesOrSizes() {
   testsupport::ensureGlContext();
-  for (const PictureFile& picture : kPictureFiles) {
-    if (!testsupport::fileIsThere(testsupport::buildPath(std::string("Images/") + picture.name))) {
+  for (const PictureEntry& picture : gamePictures) {
+    if (!testsupport::fileIsThere(testsupport::buildPath(picture.path))) {
       fillDistinctSpriteSizes();
       return false;
     }
   }
-  for (const PictureFile& picture : kPictureFiles) {
+  for (const PictureEntry& picture : gamePictures) {
     loadTexture(spriteTable[picture.slot],
-                testsupport::buildPath(std::string("Images/") + picture.name),
+                testsupport::buildPath(picture.path),
                 picture.blackIsTransparent);
     if (spriteTable[picture.slot].width == 0) {
       fillDistinctSpriteSizes();
