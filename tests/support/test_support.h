@@ -37,6 +37,9 @@ struct ChildEnd {
 
 // Runs body in a forked child whose current directory is folder; if body
 // returns, the child exits with status 99. Returns how it ended.
+// A child forked from a process that holds a GLUT window shares its X
+// connection, and exit's clean-ups then break it (status 1): test fatal ends
+// from plain test programs, or make the child open its own window.
 ChildEnd runInChild(const std::string& folder, const std::function<void()>& body);
 
 // Makes a GL context current: a 1024 x 768 GLUT window created once per process

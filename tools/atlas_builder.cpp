@@ -1,0 +1,121 @@
+// atlas_builder FONT.ttf SIZE OUT_NAME [WIDTH [GLYPH_PREFIX]]: turns a TrueType
+// font into a sprite sheet, OUT_NAME.txt (description, CR LF lines) and
+// OUT_NAME.bmp (24-bit grey atlas), ready for loadSpriteSheet. WIDTH is the
+// atlas width in pixels (default and maximum 1024). With GLYPH_PREFIX every
+// glyph of codes 21 to 254 is also written as a picture of its own,
+// GLYPH_PREFIX<code>.bmp (glyphs with an empty bitmap are skipped).
+//
+// The font is created through the toolkit (createFont), which needs a GL
+// context, so the program opens a small hidden GLUT window: DISPLAY must be set.
+// Failures (bad arguments, FreeType errors, files that cannot be written) are
+// reported on stderr with exit status 1, or 2 for a usage error.
+// Dependencies: the toolkit (text/font, text/glyph_atlas, util/fatal_error),
+// freeglut, tools/bmp_writer.h.
+#include <GL/freeglut.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "text/font.h"
+#include "text/glyph_atlas.h"
+#include "tools/bmp_writer.h"
+#include "util/fatal_error.h"
+
+namespace {
+
+const int kLargestSize = 500;  // points; larger glyphs outgrow the 1024-row picture
+
+struct Arguments {
+  std::string fontPath;
+  int size = 0;
+  std::string outName;
+  int width = glyphAtlasSide;
+  std::string glyphPrefix;  // empty: no glyph pictures
+};
+
+// A whole decimal number in [low, high]; false otherwise.
+bool parseNumber(const char* text, int low, int high, int& value) {
+  char* end = nullptr;
+  long parsed = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || parsed < low || parsed > high) return false;
+  value = static_cast<int>(parsed);
+  return true;
+}
+
+bool parseArguments(int argc, char** argv, Arguments& args) {
+  if (argc < 4 || argc > 6) return false;
+  args.fontPath = argv[1];
+  if (!parseNumber(argv[2], 1, kLargestSize, args.size)) return false;
+  args.outName = argv[3];
+  if (argc > 4 && !parseNumber(argv[4], glyphAtlasGap + 2, glyphAtlasSide, args.width))
+    return false;
+  if (argc > 5) args.glyphPrefix = argv[5];
+  return true;
+}
+
+void failOnStderr(const std::string& message) {
+  std::fprintf(stderr, "atlas_builder: %s\n", message.c_str());
+  std::exit(1);
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) fatalError("cannot write " + path);
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  if (std::fclose(file) != 0 || !written) fatalError("cannot write " + path);
+}
+
+void writeAtlas(const GlyphAtlas& atlas, const std::string& outName) {
+  writeBytes(outName + ".txt", atlas.description);
+  if (!bmpwriter::writeBmp(outName + ".bmp", atlas.width, atlas.height, atlas.pixels.data()))
+    fatalError("cannot write " + outName + ".bmp");
+}
+
+// Glyph pictures come bottom row first; the writer wants the top row first.
+void writeGlyphPicture(const GlyphPicture& picture) {
+  if (picture.width == 0 || picture.height == 0) return;
+  const size_t rowBytes = static_cast<size_t>(picture.width) * 3;
+  std::vector<unsigned char> topFirst(picture.pixels.size());
+  for (int i = 0; i < picture.height; ++i) {
+    const unsigned char* src = &picture.pixels[rowBytes * (picture.height - 1 - i)];
+    std::copy(src, src + rowBytes, &topFirst[rowBytes * i]);
+  }
+  if (!bmpwriter::writeBmp(picture.fileName, picture.width, picture.height, topFirst.data()))
+    fatalError("cannot write " + picture.fileName);
+}
+
+void openHiddenContext(int& argc, char** argv) {
+  glutInit(&argc, argv);
+  glutInitDisplayMode(GLUT_RGBA);
+  glutInitWindowSize(16, 16);
+  glutCreateWindow("atlas_builder");
+  glutHideWindow();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setFatalErrorHook(failOnStderr);
+  Arguments args;
+  if (!parseArguments(argc, argv, args)) {
+    std::fprintf(stderr, "usage: atlas_builder FONT.ttf SIZE OUT_NAME [WIDTH [GLYPH_PREFIX]]\n");
+    return 2;
+  }
+  openHiddenContext(argc, argv);
+  try {
+    Font font;
+    createFont(font, args.fontPath, args.size);
+    writeAtlas(buildGlyphAtlas(font, args.width), args.outName);
+    if (!args.glyphPrefix.empty()) {
+      for (const GlyphPicture& picture : renderGlyphPictures(font, args.glyphPrefix))
+        writeGlyphPicture(picture);
+    }
+  } catch (const std::runtime_error& error) {
+    failOnStderr(error.what());
+  }
+  return 0;
+}
