@@ -1,0 +1,34 @@
+// Tunnel effect: a textured tube that snakes away from the viewer, its texture
+// scrolling along it with time, optionally fading with depth and shrinking to
+// nothing over a given time (a transition effect).
+//
+// The tunnel sets its own projection (45 degree perspective, left in place on
+// return) and model-view (which is put back); texturing must be enabled by the
+// caller. Needs a current GL context. Depends on OpenGL, GLU and
+// scene3d/render_state.h (GlState).
+#pragma once
+
+#include "math/vec.h"
+
+// Mesh size: 13 rings (ring 12 closes the circle) by 32 depth steps.
+constexpr int kTunnelRings = 13;
+constexpr int kTunnelDepthSteps = 32;
+// Depth slices of a whole tunnel.
+constexpr int kTunnelSlices = kTunnelDepthSteps - 1;
+
+// Mesh point of ring r (0 ... 12) at depth step i (0 ... 31) for phase t. The mouth
+// (i = 0) is a circle of radius 3 on the z axis; further in, the tube narrows to 0.42
+// and sways with t.
+Vec3 tunnelPoint(int ring, int depthStep, float t);
+
+// Draws the tunnel at phase now / 14 (useClock) or phase; clears colour and depth
+// first when clearFirst; with start not 0, shrinks from 31 slices to none as now
+// goes from start to start + duration; fade darkens the far half. Returns true,
+// touching nothing, once now - start exceeds duration.
+bool drawTunnel(int texture, bool useClock, float phase, bool clearFirst, float now, float start,
+                float duration, bool fade);
+
+// drawTunnel with progress · 31 slices: progress exactly 1 draws the whole tunnel,
+// a negative progress reports the effect as over.
+bool drawTunnelAt(int texture, bool useClock, float phase, bool clearFirst, float now,
+                  float progress, bool fade);
