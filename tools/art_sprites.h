@@ -30,7 +30,7 @@ struct Palette {
 };
 
 // Alien designs, 12 cells wide and 8 high, frame 1 then frame 2 for each type.
-// A: the top rows' hooded squid, tentacles curling.
+// A: the top rows' hooded tentacled alien, tentacles curling.
 inline const Design kAlienA1 = {
     "....####....",  //
     "..########..",  //
@@ -51,7 +51,7 @@ inline const Design kAlienA2 = {
     "...#.#..#.#.",  //
     ".#.#....#.#.",  //
 };
-// B: the claw crab, claws raised then lowered.
+// B: the clawed walker, claws raised then lowered.
 inline const Design kAlienB1 = {
     "#..........#",  //
     "#.#......#.#",  //
@@ -72,7 +72,7 @@ inline const Design kAlienB2 = {
     "#.##....##.#",  //
     "...##..##...",  //
 };
-// C: the round octopus with three eyes, legs wriggling.
+// C: the round three-eyed alien, legs wriggling.
 inline const Design kAlienC1 = {
     "...######...",  //
     ".##########.",  //
@@ -114,7 +114,7 @@ inline const Design kAlienD2 = {
     "..#.#..#.#..",  //
     "..#..##..#..",  //
 };
-// E: the saucer scout, running lights chasing and feet stepping.
+// E: the disc-shaped scout, running lights chasing and feet stepping.
 inline const Design kAlienE1 = {
     "....####....",  //
     "...#wwww#...",  //
