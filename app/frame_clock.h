@@ -5,13 +5,13 @@
 #include <cstdint>
 
 struct FrameClock {
-  float fps;          // frames per second over the last window of >= 1000 ms
-  float dt;           // last frame's duration in seconds, clamped to (0, 0.1]
-  float lastFpsMs;    // time of the last fps update, ms since init
-  int32_t frames;     // ticks since the last fps update
-  float prevFrameMs;  // nowMs of the previous tick
-  int64_t frequency;  // counter frequency, counts per second
-  int64_t startCount; // counter value at init
+  float fps;           // frames per second over the last window of >= 1000 ms
+  float dt;            // last frame's duration in seconds, clamped to (0, 0.1]
+  float lastFpsMs;     // time of the last fps update, ms since init
+  int32_t frames;      // ticks since the last fps update
+  float prevFrameMs;   // nowMs of the previous tick
+  int64_t frequency;   // counter frequency, counts per second
+  int64_t startCount;  // counter value at init
 
   // Reads the counter's frequency and start; fps 30, dt 0.03, nowMs 0.
   void init();

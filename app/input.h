@@ -28,8 +28,8 @@ bool anyKeyHeld();
 int32_t firstKeyPressed(bool skipModifiers);
 
 struct MouseState {
-  int32_t x, y;            // this frame's position, window pixels, origin bottom-left
-  int32_t prevX, prevY;    // previous frame's position; prevX is -1 until the first update
+  int32_t x, y;          // this frame's position, window pixels, origin bottom-left
+  int32_t prevX, prevY;  // previous frame's position; prevX is -1 until the first update
   int32_t leftHeld, rightHeld, middleHeld;  // consecutive frames down, 0 while up
   int32_t pendingX, pendingY;               // last reported position
   bool leftDown, rightDown, middleDown;     // button state as last reported

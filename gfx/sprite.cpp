@@ -45,5 +45,6 @@ void drawSpriteCentred(const Sprite& s, float x, float y, float scaleX, float sc
 
 void drawSpriteFromCorner(const Sprite& s, float x, float y, float scaleX, float scaleY) {
   bindSprite(s);
-  emitQuad(x, x + scaleX * static_cast<float>(s.width), y, y + scaleY * static_cast<float>(s.height));
+  emitQuad(x, x + scaleX * static_cast<float>(s.width), y,
+           y + scaleY * static_cast<float>(s.height));
 }

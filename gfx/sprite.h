@@ -11,7 +11,7 @@ struct Sprite {
   int32_t texture;  // GL texture name; -1 draws with whatever is bound
   int32_t width;    // picture size in pixels, as read from the file
   int32_t height;
-  bool blend;       // true: alpha blended; false: opaque
+  bool blend;  // true: alpha blended; false: opaque
 };
 
 extern Sprite spriteTable[500];

@@ -23,9 +23,12 @@ void release(int code) { keyStates[code] &= kToggle; }
 // The generic Shift, Control and Alt codes follow their left and right keys.
 int genericOf(int code) {
   switch (code) {
-    case VK_LSHIFT: case VK_RSHIFT: return VK_SHIFT;
-    case VK_LCONTROL: case VK_RCONTROL: return VK_CONTROL;
-    case VK_LMENU: case VK_RMENU: return VK_MENU;
+    case VK_LSHIFT:
+    case VK_RSHIFT: return VK_SHIFT;
+    case VK_LCONTROL:
+    case VK_RCONTROL: return VK_CONTROL;
+    case VK_LMENU:
+    case VK_RMENU: return VK_MENU;
     default: return 0;
   }
 }
@@ -80,21 +83,32 @@ int virtualKeyOfCharacter(unsigned char key, bool ctrlHeld) {
     case '*': return '8';
     case '(': return '9';
     // Punctuation keys, plain and shifted.
-    case ';': case ':': return VK_OEM_1;
-    case '=': case '+': return VK_OEM_PLUS;
-    case ',': case '<': return VK_OEM_COMMA;
-    case '-': case '_': return VK_OEM_MINUS;
-    case '.': case '>': return VK_OEM_PERIOD;
-    case '/': case '?': return VK_OEM_2;
-    case '`': case '~': return VK_OEM_3;
-    case '[': case '{': return VK_OEM_4;
-    case '\\': case '|': return VK_OEM_5;
-    case ']': case '}': return VK_OEM_6;
-    case '\'': case '"': return VK_OEM_7;
+    case ';':
+    case ':': return VK_OEM_1;
+    case '=':
+    case '+': return VK_OEM_PLUS;
+    case ',':
+    case '<': return VK_OEM_COMMA;
+    case '-':
+    case '_': return VK_OEM_MINUS;
+    case '.':
+    case '>': return VK_OEM_PERIOD;
+    case '/':
+    case '?': return VK_OEM_2;
+    case '`':
+    case '~': return VK_OEM_3;
+    case '[':
+    case '{': return VK_OEM_4;
+    case '\\':
+    case '|': return VK_OEM_5;
+    case ']':
+    case '}': return VK_OEM_6;
+    case '\'':
+    case '"': return VK_OEM_7;
     // Latin-1 characters that only other layouts report.
-    case 0xA7: return VK_OEM_8;    // section sign
-    case 0xB2: return VK_OEM_7;    // superscript two
-    case 0xF9: return VK_OEM_3;    // u grave
+    case 0xA7: return VK_OEM_8;  // section sign
+    case 0xB2: return VK_OEM_7;  // superscript two
+    case 0xF9: return VK_OEM_3;  // u grave
     default: return 0;
   }
 }

@@ -7,7 +7,8 @@ int GetSystemMetrics(int metric) {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return 0;
   int screen = DefaultScreen(display);
-  int size = (metric == SM_CXSCREEN) ? DisplayWidth(display, screen) : DisplayHeight(display, screen);
+  int size =
+      (metric == SM_CXSCREEN) ? DisplayWidth(display, screen) : DisplayHeight(display, screen);
   XCloseDisplay(display);
   return size;
 }

@@ -1,7 +1,8 @@
 #include "util/file_tools.h"
 
-#include <cstdio>
 #include <sys/stat.h>
+
+#include <cstdio>
 
 FileTools fileTools;
 

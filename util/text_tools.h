@@ -4,17 +4,17 @@
 // global instance, textTools. Parsers never fail: they return 0 or empty text.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 class TextTools {
  public:
   // --- number text -------------------------------------------------------
-  std::string formatFloat(float x) const;   // "%f": 2.5 gives "2.500000"
-  std::string formatFloat2(float x) const;  // "%.2f": 2.5 gives "2.50"
-  std::string formatInt(int n) const;       // "%d"
+  std::string formatFloat(float x) const;       // "%f": 2.5 gives "2.500000"
+  std::string formatFloat2(float x) const;      // "%.2f": 2.5 gives "2.50"
+  std::string formatInt(int n) const;           // "%d"
   int parseInt(const std::string& text) const;  // atoi
   // The toolkit's decimal parser: '.' or ',' before the fraction, at most eight
   // fraction digits; forgiving about stray signs and points.
@@ -49,10 +49,8 @@ class TextTools {
 
   // --- index sorts (ascending, stable) ---------------------------------------
   // Any of sorted, order and rank may be null; nothing happens for count <= 0.
-  void sortIndex(const float* values, float* sorted, int* order, int* rank,
-                 int count) const;
-  void sortIndexInt(const int* values, int* sorted, int* order, int* rank,
-                    int count) const;
+  void sortIndex(const float* values, float* sorted, int* order, int* rank, int count) const;
+  void sortIndexInt(const int* values, int* sorted, int* order, int* rank, int count) const;
 };
 
 extern TextTools textTools;

@@ -48,12 +48,11 @@ TEST_F(FrameClockTest, DtIsClampedOnlyAtZeroAndAboveTenthOfSecond) {
     double previousMs, nowMsValue;
     float dt;
   } cases[] = {
-      {100, 100, 0.01f},    // same millisecond: 0 becomes 0.01
-      {100, 100.7, 0.01f},  // still the same whole millisecond
-      {100, 105, 0.005f},   // a short frame is not raised to 0.01
-      {100, 130, 0.03f},
-      {100, 200, 0.1f},     // exactly 0.1 stays 0.1
-      {100, 350, 0.1f},     // a 250 ms stall counts as 0.1
+      {100, 100, 0.01f},                      // same millisecond: 0 becomes 0.01
+      {100, 100.7, 0.01f},                    // still the same whole millisecond
+      {100, 105, 0.005f},                     // a short frame is not raised to 0.01
+      {100, 130, 0.03f},   {100, 200, 0.1f},  // exactly 0.1 stays 0.1
+      {100, 350, 0.1f},                       // a 250 ms stall counts as 0.1
   };
   for (const Case& c : cases) {
     tickAt(c.previousMs);

@@ -89,7 +89,7 @@ TEST_F(KeyboardTest, FirstKeyPressedAndAnyKeyHeld) {
   keyboard.update();
   EXPECT_EQ(firstKeyPressed(true), 'B');  // lowest code pressed this frame
   keyboard.update();
-  EXPECT_EQ(firstKeyPressed(true), 0);    // held, not pressed
+  EXPECT_EQ(firstKeyPressed(true), 0);  // held, not pressed
   EXPECT_TRUE(anyKeyHeld());
 
   platformResetKeyboard();
@@ -106,12 +106,12 @@ TEST(KeyMapping, CharactersAndSpecialKeysGiveVirtualKeyCodes) {
     bool ctrl;
     int code;
   } chars[] = {
-      {'a', false, 'A'}, {'Q', false, 'Q'},  {'7', false, '7'},   {'!', false, '1'},
-      {'(', false, '9'}, {' ', false, 32},   {27, false, 27},     {13, false, 13},
-      {8, false, 8},     {8, true, 'H'},     {9, false, 9},       {1, true, 'A'},
-      {127, false, 46},  {';', false, 186},  {'+', false, 187},   {'<', false, 188},
-      {'_', false, 189}, {'>', false, 190},  {'?', false, 191},   {'~', false, 192},
-      {'{', false, 219}, {'|', false, 220},  {'}', false, 221},   {'"', false, 222},
+      {'a', false, 'A'},  {'Q', false, 'Q'}, {'7', false, '7'}, {'!', false, '1'},
+      {'(', false, '9'},  {' ', false, 32},  {27, false, 27},   {13, false, 13},
+      {8, false, 8},      {8, true, 'H'},    {9, false, 9},     {1, true, 'A'},
+      {127, false, 46},   {';', false, 186}, {'+', false, 187}, {'<', false, 188},
+      {'_', false, 189},  {'>', false, 190}, {'?', false, 191}, {'~', false, 192},
+      {'{', false, 219},  {'|', false, 220}, {'}', false, 221}, {'"', false, 222},
       {0xA7, false, 223}, {0xC9, false, 0},
   };
   for (const CharCase& c : chars) {
@@ -120,12 +120,12 @@ TEST(KeyMapping, CharactersAndSpecialKeysGiveVirtualKeyCodes) {
   struct SpecialCase {
     int key, code;
   } specials[] = {
-      {GLUT_KEY_LEFT, 37},      {GLUT_KEY_UP, 38},      {GLUT_KEY_RIGHT, 39},
-      {GLUT_KEY_DOWN, 40},      {GLUT_KEY_F1, 112},     {GLUT_KEY_F12, 123},
-      {GLUT_KEY_PAGE_UP, 33},   {GLUT_KEY_PAGE_DOWN, 34}, {GLUT_KEY_HOME, 36},
-      {GLUT_KEY_END, 35},       {GLUT_KEY_INSERT, 45},  {GLUT_KEY_DELETE, 46},
-      {GLUT_KEY_SHIFT_L, 160},  {GLUT_KEY_SHIFT_R, 161}, {GLUT_KEY_CTRL_L, 162},
-      {GLUT_KEY_CTRL_R, 163},   {GLUT_KEY_ALT_L, 164},  {GLUT_KEY_ALT_R, 165},
+      {GLUT_KEY_LEFT, 37},     {GLUT_KEY_UP, 38},        {GLUT_KEY_RIGHT, 39},
+      {GLUT_KEY_DOWN, 40},     {GLUT_KEY_F1, 112},       {GLUT_KEY_F12, 123},
+      {GLUT_KEY_PAGE_UP, 33},  {GLUT_KEY_PAGE_DOWN, 34}, {GLUT_KEY_HOME, 36},
+      {GLUT_KEY_END, 35},      {GLUT_KEY_INSERT, 45},    {GLUT_KEY_DELETE, 46},
+      {GLUT_KEY_SHIFT_L, 160}, {GLUT_KEY_SHIFT_R, 161},  {GLUT_KEY_CTRL_L, 162},
+      {GLUT_KEY_CTRL_R, 163},  {GLUT_KEY_ALT_L, 164},    {GLUT_KEY_ALT_R, 165},
   };
   for (const SpecialCase& c : specials) EXPECT_EQ(virtualKeyOfSpecial(c.key), c.code) << c.key;
 }

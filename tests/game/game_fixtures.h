@@ -67,8 +67,7 @@ inline bool loadRealSpritesOrSizes() {
     }
   }
   for (const PictureEntry& picture : gamePictures) {
-    loadTexture(spriteTable[picture.slot],
-                testsupport::buildPath(picture.path),
+    loadTexture(spriteTable[picture.slot], testsupport::buildPath(picture.path),
                 picture.blackIsTransparent);
     if (spriteTable[picture.slot].width == 0) {
       fillDistinctSpriteSizes();

@@ -1,8 +1,8 @@
 // The fatal report (in child processes) and the small probes and number texts.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <gtest/gtest.h>
 
 #include "tests/support/test_support.h"
 #include "util/fatal_error.h"
@@ -17,7 +17,9 @@ using testsupport::TempDir;
 namespace {
 
 TEST(FatalError, WritesExactlyTheMessageAndExitsWithZero) {
-  const std::string messages[] = {"x", "Images/A1.bmp", "Error FMOD mal cod\xE9 - CodeBlocks \xE7" "a pue."};
+  const std::string messages[] = {"x", "Images/A1.bmp",
+                                  "Error FMOD mal cod\xE9 - CodeBlocks \xE7"
+                                  "a pue."};
   for (const std::string& message : messages) {
     TempDir folder;
     testsupport::writeFile(folder.file("ERROR.txt"), "an older, longer report");
@@ -68,8 +70,14 @@ TEST(PathTools, ExtensionOf) {
     const char* path;
     const char* extension;
   } cases[] = {
-      {"a.bmp", "bmp"}, {"archive.tar.gz", "gz"}, {"a.", ""},       {"a", ""},
-      {"", ""},         {".bmp", ""},             {"x.BMP", "BMP"}, {"dir.d/file", "d/file"},
+      {"a.bmp", "bmp"},
+      {"archive.tar.gz", "gz"},
+      {"a.", ""},
+      {"a", ""},
+      {"", ""},
+      {".bmp", ""},
+      {"x.BMP", "BMP"},
+      {"dir.d/file", "d/file"},
       {"Images/V.png", "png"},
   };
   for (const Case& c : cases) EXPECT_EQ(pathTools.extensionOf(c.path), c.extension) << c.path;
