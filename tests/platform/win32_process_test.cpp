@@ -125,13 +125,14 @@ TEST_F(StartProcess, OpenFilesReachTheNewProcessOnlyWithInheritance) {
   int held = open("held.txt", O_CREAT | O_WRONLY, 0600);  // not close-on-exec
   ASSERT_GE(held, 0);
   ASSERT_EQ(dup2(held, 57), 57);
+  // Each probe writes through its own temporary name: the two run side by side.
   const char* probe =
-      "/bin/sh -c \"if [ -e /dev/fd/57 ]; then echo held; else echo closed; fi > p.tmp && mv "
-      "p.tmp %s\"";
+      "/bin/sh -c \"if [ -e /dev/fd/57 ]; then echo held; else echo closed; fi > %s.tmp && mv "
+      "%s.tmp %s.txt\"";
   char line[256];
-  std::snprintf(line, sizeof line, probe, "without.txt");
+  std::snprintf(line, sizeof line, probe, "without", "without", "without");
   ASSERT_NE(start(line, "work"), 0);
-  std::snprintf(line, sizeof line, probe, "with.txt");
+  std::snprintf(line, sizeof line, probe, "with", "with", "with");
   ASSERT_NE(start(line, "work", true), 0);
   EXPECT_EQ(waitForFileText("work/without.txt"), "closed\n");
   EXPECT_EQ(waitForFileText("work/with.txt"), "held\n");
