@@ -485,79 +485,80 @@ FMOD_RESULT FMOD_Sound_GetLength(FMOD_SOUND* sound, unsigned int* length, FMOD_T
 
 // ---- Channel.
 
-FMOD_RESULT FMOD_Channel_SetPaused(FMOD_CHANNEL* handle, FMOD_BOOL paused) {
-  beginCall();
+namespace {
+
+// Looks up the channel behind handle under the output lock and hands it to use:
+// null for a handle whose channel has ended (its calls succeed and change
+// nothing) or that is not a channel at all (the lookup's result says so).
+template <typename Use>
+FMOD_RESULT withChannel(FMOD_CHANNEL* handle, Use use) {
   OutputLock lock;
   ChannelRecord* channel = nullptr;
   FMOD_RESULT result = liveChannel(handle, channel);
-  if (channel != nullptr) channel->paused = paused != 0;
+  use(channel);
   return result;
+}
+
+}  // namespace
+
+FMOD_RESULT FMOD_Channel_SetPaused(FMOD_CHANNEL* handle, FMOD_BOOL paused) {
+  beginCall();
+  return withChannel(handle, [&](ChannelRecord* channel) {
+    if (channel != nullptr) channel->paused = paused != 0;
+  });
 }
 
 FMOD_RESULT FMOD_Channel_GetPaused(FMOD_CHANNEL* handle, FMOD_BOOL* paused) {
   beginCall();
   if (paused == nullptr) return FMOD_ERR_INVALID_PARAM;
-  OutputLock lock;
-  ChannelRecord* channel = nullptr;
-  FMOD_RESULT result = liveChannel(handle, channel);
-  *paused = channel != nullptr && channel->paused ? 1 : 0;
-  return result;
+  return withChannel(handle, [&](ChannelRecord* channel) {
+    *paused = channel != nullptr && channel->paused ? 1 : 0;
+  });
 }
 
 FMOD_RESULT FMOD_Channel_SetVolume(FMOD_CHANNEL* handle, float volume) {
   beginCall();
-  OutputLock lock;
-  ChannelRecord* channel = nullptr;
-  FMOD_RESULT result = liveChannel(handle, channel);
-  if (channel != nullptr) {
-    channel->volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
-  }
-  return result;
+  return withChannel(handle, [&](ChannelRecord* channel) {
+    if (channel != nullptr) {
+      channel->volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    }
+  });
 }
 
 FMOD_RESULT FMOD_Channel_GetVolume(FMOD_CHANNEL* handle, float* volume) {
   beginCall();
   if (volume == nullptr) return FMOD_ERR_INVALID_PARAM;
-  OutputLock lock;
-  ChannelRecord* channel = nullptr;
-  FMOD_RESULT result = liveChannel(handle, channel);
-  *volume = channel != nullptr ? channel->volume : 0.0f;
-  return result;
+  return withChannel(handle, [&](ChannelRecord* channel) {
+    *volume = channel != nullptr ? channel->volume : 0.0f;
+  });
 }
 
 FMOD_RESULT FMOD_Channel_SetPosition(FMOD_CHANNEL* handle, unsigned int position,
                                      FMOD_TIMEUNIT unit) {
   beginCall();
   if (unit != FMOD_TIMEUNIT_MS) return FMOD_ERR_INVALID_PARAM;
-  OutputLock lock;
-  ChannelRecord* channel = nullptr;
-  FMOD_RESULT result = liveChannel(handle, channel);
-  if (channel != nullptr) {
-    channel->frame = framesForMs(*channel->sound, position);
-    channel->fraction = 0;
-  }
-  return result;
+  return withChannel(handle, [&](ChannelRecord* channel) {
+    if (channel != nullptr) {
+      channel->frame = framesForMs(*channel->sound, position);
+      channel->fraction = 0;
+    }
+  });
 }
 
 FMOD_RESULT FMOD_Channel_GetPosition(FMOD_CHANNEL* handle, unsigned int* position,
                                      FMOD_TIMEUNIT unit) {
   beginCall();
   if (position == nullptr || unit != FMOD_TIMEUNIT_MS) return FMOD_ERR_INVALID_PARAM;
-  OutputLock lock;
-  ChannelRecord* channel = nullptr;
-  FMOD_RESULT result = liveChannel(handle, channel);
-  *position = channel != nullptr ? msForFrames(*channel->sound, channel->frame) : 0;
-  return result;
+  return withChannel(handle, [&](ChannelRecord* channel) {
+    *position = channel != nullptr ? msForFrames(*channel->sound, channel->frame) : 0;
+  });
 }
 
 FMOD_RESULT FMOD_Channel_IsPlaying(FMOD_CHANNEL* handle, FMOD_BOOL* isPlaying) {
   beginCall();
   if (isPlaying == nullptr) return FMOD_ERR_INVALID_PARAM;
-  OutputLock lock;
-  ChannelRecord* channel = nullptr;
-  FMOD_RESULT result = liveChannel(handle, channel);
-  *isPlaying = channel != nullptr ? 1 : 0;
-  return result;
+  return withChannel(handle,
+                     [&](ChannelRecord* channel) { *isPlaying = channel != nullptr ? 1 : 0; });
 }
 
 // ---- Seams.
