@@ -1,12 +1,15 @@
 #include "platform/sound_library.h"
 
 #include <SDL/SDL.h>
+#include <dirent.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/sound_decoder.h"
@@ -304,6 +307,37 @@ bool silenceRequested() {
   return driver != nullptr && std::strcmp(driver, "dummy") == 0;
 }
 
+// An ALSA playback device node: /dev/snd/pcmC<card>D<device>p.
+bool alsaPlaybackDeviceThere() {
+  DIR* folder = opendir("/dev/snd");
+  if (folder == nullptr) return false;
+  bool found = false;
+  while (dirent* entry = readdir(folder)) {
+    std::string name = entry->d_name;
+    if (name.compare(0, 3, "pcm") == 0 && name.back() == 'p') found = true;
+  }
+  closedir(folder);
+  return found;
+}
+
+bool soundServerSocketThere() {
+  if (std::getenv("PULSE_SERVER") != nullptr) return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime == nullptr) return false;
+  std::string folder = runtime;
+  return access((folder + "/pulse/native").c_str(), F_OK) == 0 ||
+         access((folder + "/pipewire-0").c_str(), F_OK) == 0;
+}
+
+// True when the machine shows something SDL could play through: a driver named
+// in SDL_AUDIODRIVER, an ALSA playback device, an OSS device or a sound server's
+// socket. Without any, opening SDL's audio can only fail, after the system's
+// audio library has printed its complaints, so the silent output is taken at once.
+bool soundDeviceVisible() {
+  return std::getenv("SDL_AUDIODRIVER") != nullptr || alsaPlaybackDeviceThere() ||
+         access("/dev/dsp", W_OK) == 0 || soundServerSocketThere();
+}
+
 bool openDevice() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) return false;
   SDL_AudioSpec desired;
@@ -323,7 +357,7 @@ bool openDevice() {
 
 void openOutput() {
   output.framesMixed = 0;
-  output.device = !silenceRequested() && openDevice();
+  output.device = !silenceRequested() && soundDeviceVisible() && openDevice();
   if (!output.device) restartSilentClock();
   output.open = true;
   if (output.device) SDL_PauseAudio(0);

@@ -9,9 +9,12 @@
 // Shared channel state is guarded with SDL_LockAudio while the device is open.
 //
 // Output: SDL_InitSubSystem(SDL_INIT_AUDIO) and SDL_OpenAudio, so it works
-// before main's SDL_Init(0); SDL_Quit at exit closes the device. Without a sound
-// device, or with SDL_AUDIODRIVER=dummy (SDL's own dummy driver paces itself
-// with sleeps and drifts), the output is silent: each library call first mixes
+// before main's SDL_Init(0); SDL_Quit at exit closes the device. The output is
+// silent when SDL_AUDIODRIVER=dummy (SDL's own dummy driver paces itself with
+// sleeps and drifts), when the machine shows no sound device or server (no
+// SDL_AUDIODRIVER, no ALSA playback node, no /dev/dsp, no PulseAudio or
+// PipeWire socket; SDL is then not asked at all), or when SDL cannot open the
+// device. The silent output works by the clock: each library call first mixes
 // and discards every frame due since the previous call by the monotonic clock,
 // so positions, ends and fades move in real time exactly as with a device.
 //
