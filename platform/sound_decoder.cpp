@@ -84,13 +84,13 @@ DecodeStatus SoundDecoder::open(const char* path) {
 }
 
 DecodeStatus SoundDecoder::openWav(const char* path) {
-  SDL_AudioSpec spec;
-  if (SDL_LoadWAV(path, &spec, &wavData_, &wavBytes_) == nullptr) {
+  SDL_AudioSpec layout;
+  if (SDL_LoadWAV(path, &layout, &wavData_, &wavBytes_) == nullptr) {
     wavData_ = nullptr;
     return DecodeStatus::badFormat;
   }
-  if (!channelCountSupported(spec.channels) || !rateSupported(spec.freq) ||
-      !prepareConversion(spec.format, spec.channels, spec.freq)) {
+  if (!channelCountSupported(layout.channels) || !rateSupported(layout.freq) ||
+      !prepareConversion(layout.format, layout.channels, layout.freq)) {
     return DecodeStatus::badFormat;
   }
   lengthFrames_ = wavBytes_ / sourceFrameBytes_;

@@ -347,7 +347,7 @@ bool openDevice() {
   desired.channels = kOutputChannels;
   desired.samples = kDeviceBufferFrames;
   desired.callback = audioCallback;
-  // No obtained spec: SDL converts to whatever the hardware takes.
+  // No obtained layout: SDL converts to whatever the hardware takes.
   if (SDL_OpenAudio(&desired, nullptr) < 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
