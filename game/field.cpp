@@ -18,12 +18,6 @@ const float kShipScale = 0.5f;
 const float kBrickScale = 0.7f;
 const float kFieldScale = 0.63f;
 
-float distance(float x1, float y1, float x2, float y2) {
-  float dx = x1 - x2;
-  float dy = y1 - y2;
-  return std::sqrt(dx * dx + dy * dy);
-}
-
 void drawField() {
   drawSpriteFromCorner(spriteTable[kFieldBackgroundSprite], fieldOriginX, fieldOriginY, kFieldScale,
                        kFieldScale);
@@ -43,7 +37,7 @@ void moveFormation(float dt) {
 void hitAlienWithPlayerShots(int32_t col, int32_t row, float x, float y) {
   for (int32_t i = 0; i < playerShotSlotsInUse(); ++i) {
     if (playerShotX[i] == kFreeShot) continue;
-    if (distance(playerShotX[i], playerShotY[i], x, y) < alienHitRadius) {
+    if (distanceBetween(playerShotX[i], playerShotY[i], x, y) < alienHitRadius) {
       score += alienPoints(row);
       playerShotX[i] = kFreeShot;
       alienAlive[col][row] = 0;
@@ -84,7 +78,7 @@ void updateShip(float dt) {
 void hitBrickWithPlayerShots(int32_t k, int32_t l, float bx, float by) {
   for (int32_t i = 0; i < playerShotSlotsInUse(); ++i) {
     if (playerShotX[i] == kFreeShot) continue;
-    if (distance(playerShotX[i], playerShotY[i], bx, by) < brickHitRadius) {
+    if (distanceBetween(playerShotX[i], playerShotY[i], bx, by) < brickHitRadius) {
       brickAlive[k][l] = 0;
       playerShotX[i] = kFreeShot;
     }

@@ -2,6 +2,8 @@
 // alien and brick positions, and newGame.
 #include "game/game_state.h"
 
+#include <cmath>
+
 int32_t alienAlive[kAlienColumns][kAlienRows];
 int32_t brickAlive[kBrickColumns][kBrickRows];
 float playerShotX[kShotCapacity];
@@ -66,6 +68,12 @@ float brickX(int32_t k) {
 }
 
 float brickY(int32_t l) { return static_cast<float>(200 - 15 * l); }
+
+float distanceBetween(float x1, float y1, float x2, float y2) {
+  float dx = x1 - x2;
+  float dy = y1 - y2;
+  return std::sqrt(dx * dx + dy * dy);
+}
 
 int32_t alienPoints(int32_t row) { return 70 - 10 * row; }
 

@@ -92,6 +92,8 @@ float alienY(int32_t row);
 float brickX(int32_t k);
 // Centre y of the bricks of brick row l (0 on top).
 float brickY(int32_t l);
+// Euclidean distance between (x1, y1) and (x2, y2), in single precision.
+float distanceBetween(float x1, float y1, float x2, float y2);
 // Points for destroying an alien of grid row row: 70 on top down to 10.
 int32_t alienPoints(int32_t row);
 // playerShotSlots kept within the shot arrays (0 to 100): the slots loops may use.

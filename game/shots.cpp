@@ -1,7 +1,6 @@
 // updateShots and its steps, in the order they run each playing frame.
 #include "game/shots.h"
 
-#include <cmath>
 #include <cstdlib>
 
 #include "app/frame_clock.h"
@@ -69,9 +68,7 @@ void refillAlienShots(int32_t count) {
 }
 
 bool reachesShip(int32_t j) {
-  float dx = alienShotX[j] - shipX;
-  float dy = alienShotY[j] - shipY;
-  return std::sqrt(dx * dx + dy * dy) <= shipHitRadius;
+  return distanceBetween(alienShotX[j], alienShotY[j], shipX, shipY) <= shipHitRadius;
 }
 
 // Drawn, moved, then freed at the bottom (no hit test) or on hitting the ship.
