@@ -196,14 +196,3 @@ int SoundDecoder::convertScratch(int bytes, std::vector<int16_t>& samples) {
   std::memcpy(samples.data(), scratch_.data(), static_cast<size_t>(frames) * kMixerFrameBytes);
   return frames;
 }
-
-DecodeStatus decodeWholeFile(const char* path, int& rate, std::vector<int16_t>& samples) {
-  SoundDecoder decoder;
-  DecodeStatus status = decoder.open(path);
-  if (status != DecodeStatus::ok) return status;
-  rate = decoder.rate();
-  samples.clear();
-  std::vector<int16_t> chunk;
-  while (decoder.readChunk(chunk) > 0) samples.insert(samples.end(), chunk.begin(), chunk.end());
-  return DecodeStatus::ok;
-}

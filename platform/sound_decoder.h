@@ -67,6 +67,3 @@ class SoundDecoder {
   OggVorbis_File* ogg_ = nullptr;  // open while kind_ is ogg
   bool oggEnded_ = false;
 };
-
-// Decodes a whole file into rate and samples (mixer frames).
-DecodeStatus decodeWholeFile(const char* path, int& rate, std::vector<int16_t>& samples);

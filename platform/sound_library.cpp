@@ -406,7 +406,7 @@ FMOD_RESULT createSoundRecord(const char* fileName, bool stream, FMOD_SOUND*& so
   while (decoder->readChunk(chunk) > 0) {
     sound->samples.insert(sound->samples.end(), chunk.begin(), chunk.end());
   }
-  sound->lengthFrames = static_cast<uint32_t>(sound->samples.size() / 2);
+  sound->lengthFrames = chunkFrames(*sound);
   delete decoder;
   return FMOD_OK;
 }
@@ -606,8 +606,6 @@ uint64_t soundOutputFramesMixed() {
   catchUpSilentOutput();
   return output.framesMixed;
 }
-
-int soundOutputRate() { return kOutputRate; }
 
 void setSoundClockSource(SoundClockSource source) {
   catchUpSilentOutput();

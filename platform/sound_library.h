@@ -99,8 +99,6 @@ long soundLibraryCallCount();
 bool soundOutputIsSilent();
 // Output frames mixed since the output was opened (44100 per second).
 uint64_t soundOutputFramesMixed();
-// Frames per second of the output.
-int soundOutputRate();
 // When set, the silent output reads its time (nanoseconds) from source() instead
 // of the monotonic clock; nullptr restores the clock. Either way it first catches
 // up with the old clock, then counts from the new one.

@@ -81,6 +81,14 @@ std::vector<bool> step(const PatternToken& token, const std::string& name,
   return next;
 }
 
+// True if name matches the tokenized pattern.
+bool tokensMatch(const std::vector<PatternToken>& tokens, const std::string& name) {
+  std::vector<bool> reachable(name.size() + 1, false);
+  reachable[0] = true;
+  for (const PatternToken& token : tokens) reachable = step(token, name, reachable);
+  return reachable[name.size()];
+}
+
 // --- searches ----------------------------------------------------------------
 
 struct Search {
@@ -114,8 +122,9 @@ std::vector<WIN32_FIND_DATAA> matchingEntries(const std::string& folder,
   std::vector<WIN32_FIND_DATAA> entries;
   DIR* stream = opendir(folder.c_str());
   if (stream == nullptr) return entries;
+  const std::vector<PatternToken> tokens = tokenize(namePattern);
   while (dirent* entry = readdir(stream)) {
-    if (wildcardMatches(namePattern, entry->d_name)) {
+    if (tokensMatch(tokens, entry->d_name)) {
       entries.push_back(findData(folder, entry->d_name));
     }
   }
@@ -133,12 +142,7 @@ std::string nativePath(const std::string& path) {
 }
 
 bool wildcardMatches(const std::string& pattern, const std::string& name) {
-  std::vector<bool> reachable(name.size() + 1, false);
-  reachable[0] = true;
-  for (const PatternToken& token : tokenize(pattern)) {
-    reachable = step(token, name, reachable);
-  }
-  return reachable[name.size()];
+  return tokensMatch(tokenize(pattern), name);
 }
 
 int CreateDirectoryA(const char* path, void* /*securityAttributes*/) {

@@ -38,6 +38,32 @@ DWORD GetLastError() { return lastErrorCode; }
 void SetLastError(DWORD code) { lastErrorCode = code; }
 
 // ============================================================================
+// Fixed tables of records
+// ============================================================================
+
+namespace {
+
+// The first unused record of table, null when every one is in use.
+template <typename Record, size_t N>
+Record* freeSlot(Record (&table)[N]) {
+  for (Record& record : table) {
+    if (!record.used) return &record;
+  }
+  return nullptr;
+}
+
+// The record behind a handle of ours (a used entry of table), null for anything else.
+template <typename Record, size_t N>
+Record* ownRecord(Record (&table)[N], const Record* handle) {
+  for (Record& record : table) {
+    if (&record == handle && record.used) return &record;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// ============================================================================
 // The X connection and X error trapping
 // ============================================================================
 
@@ -119,12 +145,8 @@ struct WindowClass {
   bool used;
   ATOM atom;
   std::string name;
-  UINT style;
   WNDPROC procedure;
-  HINSTANCE instance;
-  HICON icon;
   HCURSOR cursor;
-  HBRUSH background;
 };
 
 WindowClass classes[kMaxClasses];
@@ -146,13 +168,6 @@ int findClass(const char* name) {
   return -1;
 }
 
-int freeClassSlot() {
-  for (int i = 0; i < kMaxClasses; ++i) {
-    if (!classes[i].used) return i;
-  }
-  return -1;
-}
-
 }  // namespace
 
 ATOM RegisterClassA(const WNDCLASSA* windowClass) {
@@ -164,19 +179,14 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass) {
     return fail(ERROR_INVALID_PARAMETER);
   }
   if (findClass(name) >= 0) return fail(ERROR_CLASS_ALREADY_EXISTS);
-  int slot = freeClassSlot();
-  if (slot < 0) return fail(ERROR_NOT_ENOUGH_MEMORY);
-  WindowClass& entry = classes[slot];
-  entry.used = true;
-  entry.atom = nextAtom++;
-  entry.name = name;
-  entry.style = windowClass->style;
-  entry.procedure = windowClass->lpfnWndProc;
-  entry.instance = windowClass->hInstance;
-  entry.icon = windowClass->hIcon;
-  entry.cursor = windowClass->hCursor;
-  entry.background = windowClass->hbrBackground;
-  return entry.atom;
+  WindowClass* entry = freeSlot(classes);
+  if (entry == nullptr) return fail(ERROR_NOT_ENOUGH_MEMORY);
+  entry->used = true;
+  entry->atom = nextAtom++;
+  entry->name = name;
+  entry->procedure = windowClass->lpfnWndProc;
+  entry->cursor = windowClass->hCursor;
+  return entry->atom;
 }
 
 struct PlatformIcon {
@@ -200,26 +210,27 @@ int resourceNumber(const char* name) {
   return isAtomName(name) ? static_cast<int>(reinterpret_cast<uintptr_t>(name)) : -1;
 }
 
-}  // namespace
-
-HICON LoadIconA(HINSTANCE instance, const char* name) {
+// The stock resource of table called name (a null instance and a resource number); null with
+// ERROR_RESOURCE_NAME_NOT_FOUND otherwise.
+template <typename Resource, size_t N>
+Resource* stockResource(Resource (&table)[N], HINSTANCE instance, const char* name) {
   if (instance == nullptr) {
-    for (PlatformIcon& icon : stockIcons) {
-      if (icon.id == resourceNumber(name)) return &icon;
+    for (Resource& resource : table) {
+      if (resource.id == resourceNumber(name)) return &resource;
     }
   }
   fail(ERROR_RESOURCE_NAME_NOT_FOUND);
   return nullptr;
 }
 
+}  // namespace
+
+HICON LoadIconA(HINSTANCE instance, const char* name) {
+  return stockResource(stockIcons, instance, name);
+}
+
 HCURSOR LoadCursorA(HINSTANCE instance, const char* name) {
-  if (instance == nullptr) {
-    for (PlatformCursor& cursor : stockCursors) {
-      if (cursor.id == resourceNumber(name)) return &cursor;
-    }
-  }
-  fail(ERROR_RESOURCE_NAME_NOT_FOUND);
-  return nullptr;
+  return stockResource(stockCursors, instance, name);
 }
 
 HINSTANCE GetModuleHandleA(const char* moduleName) {
@@ -267,24 +278,11 @@ HWND focusWindow = nullptr;
 const long kEventMask =
     StructureNotifyMask | PointerMotionMask | ButtonPressMask | ButtonReleaseMask;
 
-// The record behind a handle of ours, null for anything else.
-PlatformWindow* ownWindow(HWND window) {
-  for (PlatformWindow& record : windows) {
-    if (&record == window && record.used) return &record;
-  }
-  return nullptr;
-}
+PlatformWindow* ownWindow(HWND window) { return ownRecord(windows, window); }
 
 PlatformWindow* windowOfX(Window xWindow) {
   for (PlatformWindow& record : windows) {
     if (record.used && record.xWindow == xWindow) return &record;
-  }
-  return nullptr;
-}
-
-PlatformWindow* freeWindowSlot() {
-  for (PlatformWindow& record : windows) {
-    if (!record.used) return &record;
   }
   return nullptr;
 }
@@ -429,7 +427,7 @@ HWND CreateWindowExA(DWORD exStyle, const char* className, const char* windowNam
     fail(ERROR_NOT_READY);
     return nullptr;
   }
-  PlatformWindow* record = freeWindowSlot();
+  PlatformWindow* record = freeSlot(windows);
   if (record == nullptr) {
     fail(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
@@ -589,7 +587,6 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
 }
 
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL /*repaint*/) {
-  if (ownWindow(window) == nullptr) return fail(ERROR_INVALID_WINDOW_HANDLE);
   return SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -673,13 +670,6 @@ int formatOfVisual(VisualID id) {
 PlatformDeviceContext* ownDc(HDC dc) {
   for (PlatformWindow& record : windows) {
     if (record.used && &record.dc == dc) return dc;
-  }
-  return nullptr;
-}
-
-PlatformGlContext* ownGlContext(HGLRC context) {
-  for (PlatformGlContext& entry : glContexts) {
-    if (&entry == context && entry.used) return context;
   }
   return nullptr;
 }
@@ -827,13 +817,7 @@ HGLRC wglCreateContext(HDC dc) {
     fail(ERROR_INVALID_PIXEL_FORMAT);
     return nullptr;
   }
-  PlatformGlContext* entry = nullptr;
-  for (PlatformGlContext& candidate : glContexts) {
-    if (!candidate.used) {
-      entry = &candidate;
-      break;
-    }
-  }
+  PlatformGlContext* entry = freeSlot(glContexts);
   if (entry == nullptr) {
     fail(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
@@ -856,7 +840,7 @@ BOOL wglMakeCurrent(HDC dc, HGLRC context) {
     return TRUE;
   }
   PlatformDeviceContext* device = ownDc(dc);
-  PlatformGlContext* entry = ownGlContext(context);
+  PlatformGlContext* entry = ownRecord(glContexts, context);
   if (device == nullptr || entry == nullptr) return fail(ERROR_INVALID_PARAMETER);
   XErrorTrap trap;
   Bool made = glXMakeCurrent(display, device->window->xWindow, entry->context);
@@ -866,7 +850,7 @@ BOOL wglMakeCurrent(HDC dc, HGLRC context) {
 }
 
 BOOL wglDeleteContext(HGLRC context) {
-  PlatformGlContext* entry = ownGlContext(context);
+  PlatformGlContext* entry = ownRecord(glContexts, context);
   if (entry == nullptr) return fail(ERROR_INVALID_PARAMETER);
   if (currentGlContext == context) wglMakeCurrent(nullptr, nullptr);
   glXDestroyContext(display, entry->context);
@@ -1156,23 +1140,23 @@ WPARAM keyFlagsOf(unsigned int state) {
   return flags;
 }
 
-WPARAM buttonFlag(unsigned int button) {
-  switch (button) {
-    case Button1: return MK_LBUTTON;
-    case Button2: return MK_MBUTTON;
-    case Button3: return MK_RBUTTON;
-    default: return 0;
-  }
-}
+// X buttons 1, 2 and 3: their MK_ flag and their press and release messages.
+struct MouseButton {
+  unsigned int xButton;
+  WPARAM flag;
+  UINT down, up;
+};
+const MouseButton kMouseButtons[] = {
+    {Button1, MK_LBUTTON, WM_LBUTTONDOWN, WM_LBUTTONUP},
+    {Button2, MK_MBUTTON, WM_MBUTTONDOWN, WM_MBUTTONUP},
+    {Button3, MK_RBUTTON, WM_RBUTTONDOWN, WM_RBUTTONUP},
+};
 
-// The message of a press or release of X button 1, 2 or 3; 0 for other buttons.
-UINT buttonMessage(unsigned int button, bool pressed) {
-  switch (button) {
-    case Button1: return pressed ? WM_LBUTTONDOWN : WM_LBUTTONUP;
-    case Button2: return pressed ? WM_MBUTTONDOWN : WM_MBUTTONUP;
-    case Button3: return pressed ? WM_RBUTTONDOWN : WM_RBUTTONUP;
-    default: return 0;
+const MouseButton* mouseButtonOf(unsigned int xButton) {
+  for (const MouseButton& button : kMouseButtons) {
+    if (button.xButton == xButton) return &button;
   }
+  return nullptr;
 }
 
 bool sizeMessage(const XConfigureEvent& event, PlatformWindow& record, MSG& message) {
@@ -1200,12 +1184,12 @@ bool buttonMessageOf(const XButtonEvent& event, MSG& message) {
     message.lParam = MAKELPARAM(event.x_root, event.y_root);
     return true;
   }
+  const MouseButton* button = mouseButtonOf(event.button);
+  if (button == nullptr) return false;
   bool pressed = event.type == ButtonPress;
-  message.message = buttonMessage(event.button, pressed);
-  if (message.message == 0) return false;
+  message.message = pressed ? button->down : button->up;
   WPARAM flags = keyFlagsOf(event.state);  // the state before this event
-  flags = pressed ? (flags | buttonFlag(event.button)) : (flags & ~buttonFlag(event.button));
-  message.wParam = flags;
+  message.wParam = pressed ? (flags | button->flag) : (flags & ~button->flag);
   message.lParam = MAKELPARAM(event.x, event.y);
   return true;
 }
