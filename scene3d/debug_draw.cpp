@@ -44,11 +44,8 @@ void beginGizmo() {
   savedRenderState.save();
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_DEPTH_TEST);
-}
-
-void pushIdentityModelView() {
-  // The model-view matrix is selected before the push so the pop below undoes it even when
-  // another matrix was current.
+  // The model-view matrix is selected before the push so the pop in endGizmo undoes it even
+  // when another matrix was current.
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();
@@ -81,12 +78,9 @@ void drawPoint(float x, float y, float z, float size, float r, float g, float b)
   endDebugFrame();
 }
 
+// The plane is z = 0, as glVertex2f would give it.
 void drawPoint2D(float x, float y, float size, float r, float g, float b) {
-  beginDebugFrame(size, r, g, b);
-  glBegin(GL_POINTS);
-  glVertex2f(x, y);
-  glEnd();
-  endDebugFrame();
+  drawPoint(x, y, 0, size, r, g, b);
 }
 
 void drawRectOutline(const RectF& rect, float size, float r, float g, float b) {
@@ -135,7 +129,6 @@ void drawAxes(float length) {
 void drawObjectAxes(Transform& transform, const float m[9]) {
   beginGizmo();
   glLineWidth(5);
-  pushIdentityModelView();
   glTranslatef(transform.x.value(), transform.y.value(), transform.z.value());
   double rotation[16];
   rotationToMatrix(m, rotation);
@@ -145,7 +138,6 @@ void drawObjectAxes(Transform& transform, const float m[9]) {
 
 void drawCameraAxes(Transform& transform) {
   beginGizmo();
-  pushIdentityModelView();
   transform.apply();
   endGizmo();
 }

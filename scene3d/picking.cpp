@@ -44,6 +44,14 @@ int unprojectPixel(unsigned int x, unsigned int y, Vec3& nearPoint, Vec3& farPoi
   return unproject(m, x, wy, 1.0, farPoint);
 }
 
+// The window corners (0, 0), (width, 0), (width, height), (0, height) at window depth wz.
+void unprojectCorners(const GlMatrices& m, double wz, Vec3 out[4]) {
+  const double w = m.viewport[2];
+  const double h = m.viewport[3];
+  const double corners[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+  for (int i = 0; i < 4; ++i) unproject(m, corners[i][0], corners[i][1], wz, out[i]);
+}
+
 // Double-precision vector helpers for the triangle test.
 struct D3 {
   double x, y, z;
@@ -147,19 +155,12 @@ void unprojectCentre(Vec3& out) {
 
 void frustumCorners(Vec3 out[8]) {
   const GlMatrices m = readMatrices();
-  const double w = m.viewport[2];
-  const double h = m.viewport[3];
-  const double corners[8][3] = {{0, 0, 0}, {w, 0, 0}, {w, h, 0}, {0, h, 0},
-                                {0, 0, 1}, {w, 0, 1}, {w, h, 1}, {0, h, 1}};
-  for (int i = 0; i < 8; ++i) unproject(m, corners[i][0], corners[i][1], corners[i][2], out[i]);
+  unprojectCorners(m, 0.0, out);
+  unprojectCorners(m, 1.0, out + 4);
 }
 
 void farCornersAndEye(const Transform& transform, Vec3 out[5]) {
-  const GlMatrices m = readMatrices();
-  const double w = m.viewport[2];
-  const double h = m.viewport[3];
-  const double corners[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
-  for (int i = 0; i < 4; ++i) unproject(m, corners[i][0], corners[i][1], 1.0, out[i]);
+  unprojectCorners(readMatrices(), 1.0, out);
   out[4] = Vec3(-transform.x.value(), -transform.y.value(), -transform.z.value());
 }
 

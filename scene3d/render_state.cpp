@@ -99,14 +99,13 @@ void StreamTexture::update() {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, kStreamTextureSide, kStreamTextureSide, 0, GL_RGB,
                  GL_UNSIGNED_BYTE, pixels);
     uploadedFrame = frame;
-  } else if (frame == uploadedFrame) {
-    glBindTexture(GL_TEXTURE_2D, texture);
-  } else {
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kStreamTextureSide, kStreamTextureSide, GL_RGB,
-                    GL_UNSIGNED_BYTE, pixels);
-    uploadedFrame = frame;
+    return;
   }
+  glBindTexture(GL_TEXTURE_2D, texture);
+  if (frame == uploadedFrame) return;
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kStreamTextureSide, kStreamTextureSide, GL_RGB,
+                  GL_UNSIGNED_BYTE, pixels);
+  uploadedFrame = frame;
 }
 
 void unpackColour(int packed, Vec3& out) {

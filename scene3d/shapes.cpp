@@ -36,6 +36,17 @@ void unitTexturedQuad(const float a[3], const float b[3], const float c[3], cons
   texturedVertex(0, 1, d[0], d[1], d[2]);
 }
 
+// Quad of half sizes halfWidth x halfHeight with texture (0,0) lower left, counter-clockwise,
+// centred on (x, y) at depth z.
+void centredRect(float x, float y, float z, float halfWidth, float halfHeight) {
+  glBegin(GL_QUADS);
+  texturedVertex(0, 0, x - halfWidth, y - halfHeight, z);
+  texturedVertex(1, 0, x + halfWidth, y - halfHeight, z);
+  texturedVertex(1, 1, x + halfWidth, y + halfHeight, z);
+  texturedVertex(0, 1, x - halfWidth, y + halfHeight, z);
+  glEnd();
+}
+
 // The point of a sphere of radius r at polar angle phi (0 at +y) and azimuth theta.
 void sphereVertex(double r, double phi, double theta, double s, double t) {
   glTexCoord2d(s, t);
@@ -183,16 +194,6 @@ void drawSkyFace(const Skybox& sky, const SkyFace& face, float s) {
 
 // --- pole marker -----------------------------------------------------------------
 
-// Square quad with texture (0,0) lower left, counter-clockwise, centred on (x, y) at depth z.
-void centredSquare(float x, float y, float z, float half) {
-  glBegin(GL_QUADS);
-  texturedVertex(0, 0, x - half, y - half, z);
-  texturedVertex(1, 0, x + half, y - half, z);
-  texturedVertex(1, 1, x + half, y + half, z);
-  texturedVertex(0, 1, x - half, y + half, z);
-  glEnd();
-}
-
 // Remainder that stays within 0 ... m - 1 for negative counters too (m > 0).
 int wrapped(int value, int m) {
   const int k = value % m;
@@ -266,13 +267,7 @@ void drawBillboard(float x, float y, float width, float height, float z, float a
   glPushMatrix();
   glTranslated(x, y, z);
   glRotated(angleDegrees, 0, 0, 1);
-  const float hw = width / 2, hh = height / 2;
-  glBegin(GL_QUADS);
-  texturedVertex(0, 0, -hw, -hh, 0);
-  texturedVertex(1, 0, hw, -hh, 0);
-  texturedVertex(1, 1, hw, hh, 0);
-  texturedVertex(0, 1, -hw, hh, 0);
-  glEnd();
+  centredRect(0, 0, 0, width / 2, height / 2);
   glPopMatrix();
 }
 
@@ -366,7 +361,7 @@ void drawPoleMarker(const PoleMarker& marker, float x, float y, float z, float s
   glDisable(GL_DEPTH_TEST);
 
   applyOptionalTexture(marker.baseTexture);
-  centredSquare(x, y, z, size / 2);
+  centredRect(x, y, z, size / 2, size / 2);
 
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(marker.poleTexture));
   const float half = size * 32 / 128 * 0.5f;
@@ -384,7 +379,7 @@ void drawPoleMarker(const PoleMarker& marker, float x, float y, float z, float s
   if ((animation == 1 || animation == 2) && frameCount > 0) {
     applyOptionalTexture(marker.frames[poleFrame(animation, counter, frameCount)]);
     const float f = size * 64 / 128 * 2.8f;
-    centredSquare(px, top, z, f / 2);
+    centredRect(px, top, z, f / 2, f / 2);
   }
 
   glDisable(GL_ALPHA_TEST);

@@ -99,12 +99,6 @@ Transform::Transform(bool isCamera, float moveSpeed)
       nearPlane(0.0f),
       farPlane(0.0f),
       viewParam(0) {
-  x.retarget(0.0f);
-  y.retarget(0.0f);
-  z.retarget(0.0f);
-  tetZ.retarget(0.0f);
-  tetY.retarget(0.0f);
-  tetX.retarget(0.0f);
   for (int row = 0; row < kCameraKeyCount; ++row) cameraKeys[row] = kDefaultCameraKeys[row];
   setSpeeds(moveSpeed, kDefaultTurnSpeed);
   mouseLookX = 1.0f;
@@ -230,46 +224,45 @@ void Transform::moveAlongAxis(int axis, float amount, float duration, const Scre
   for (Tween* tween : all) tween->duration = duration;
 }
 
+namespace {
+// Moves tween's target by offset from the target (not from the current value); the move
+// takes duration.
+void shiftTarget(Tween& tween, double offset, float duration) {
+  tween.retarget(float(tween.to + offset));
+  tween.duration = duration;
+}
+}  // namespace
+
 void Transform::strafe(float amount, float duration) {
   const double yaw = tetY.value();
   const double d = amount;
-  x.retarget(float(x.to + d * std::cos(yaw)));
-  z.retarget(float(z.to + d * std::sin(yaw)));
-  x.duration = duration;
-  z.duration = duration;
+  shiftTarget(x, d * std::cos(yaw), duration);
+  shiftTarget(z, d * std::sin(yaw), duration);
 }
 
 void Transform::moveVertical(float amount, float duration) {
   const double yaw = tetY.value();
   const double pitch = tetX.value();
   const double d = amount;
-  x.retarget(float(x.to - std::sin(yaw) * std::sin(pitch) * d));
-  y.retarget(float(y.to - d * std::cos(pitch)));
-  z.retarget(float(z.to + std::cos(yaw) * std::sin(pitch) * d));
-  x.duration = duration;
-  y.duration = duration;
-  z.duration = duration;
+  shiftTarget(x, -std::sin(yaw) * std::sin(pitch) * d, duration);
+  shiftTarget(y, -d * std::cos(pitch), duration);
+  shiftTarget(z, std::cos(yaw) * std::sin(pitch) * d, duration);
 }
 
 void Transform::moveForward(float amount, float duration) {
   const double yaw = tetY.value();
   const double pitch = tetX.value();
   const double d = amount;
-  x.retarget(float(x.to - std::cos(pitch) * std::sin(yaw) * d));
-  y.retarget(float(y.to + d * std::sin(pitch)));
-  z.retarget(float(z.to + std::cos(pitch) * std::cos(yaw) * d));
-  x.duration = duration;
-  y.duration = duration;
-  z.duration = duration;
+  shiftTarget(x, -std::cos(pitch) * std::sin(yaw) * d, duration);
+  shiftTarget(y, d * std::sin(pitch), duration);
+  shiftTarget(z, std::cos(pitch) * std::cos(yaw) * d, duration);
 }
 
 void Transform::moveLevel(float amount, float duration) {
   const double yaw = tetY.value();
   const double d = amount;
-  z.retarget(float(z.to + std::cos(yaw) * d));
-  x.retarget(float(x.to - d * std::sin(yaw)));
-  z.duration = duration;
-  x.duration = duration;
+  shiftTarget(z, std::cos(yaw) * d, duration);
+  shiftTarget(x, -d * std::sin(yaw), duration);
 }
 
 // The stream cannot change between fields, so one null check stands for the check before each.

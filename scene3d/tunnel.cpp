@@ -14,17 +14,11 @@
 
 namespace {
 
-// Each mesh point holds five floats; the first three are x, y, z.
-using TunnelMesh = float[kTunnelRings][kTunnelDepthSteps][5];
+using TunnelMesh = Vec3[kTunnelRings][kTunnelDepthSteps];
 
 void buildMesh(TunnelMesh& mesh, float t) {
   for (int r = 0; r < kTunnelRings; ++r) {
-    for (int i = 0; i < kTunnelDepthSteps; ++i) {
-      Vec3 p = tunnelPoint(r, i, t);
-      mesh[r][i][0] = p.x;
-      mesh[r][i][1] = p.y;
-      mesh[r][i][2] = p.z;
-    }
+    for (int i = 0; i < kTunnelDepthSteps; ++i) mesh[r][i] = tunnelPoint(r, i, t);
   }
 }
 
@@ -55,8 +49,9 @@ void setFadeColour(int slice, const GlState& captured) {
 }
 
 void emitPoint(const TunnelMesh& mesh, int ring, int depthStep, float s, float t) {
+  const Vec3& p = mesh[ring][depthStep];
   glTexCoord2f(s, t);
-  glVertex3fv(mesh[ring][depthStep]);
+  glVertex3f(p.x, p.y, p.z);
 }
 
 // The 12 quads between depth steps k and k + 1.
