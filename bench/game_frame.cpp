@@ -11,8 +11,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <string>
 
 #include "app/app.h"
 #include "app/frame_clock.h"
@@ -93,10 +91,8 @@ int main(int argc, char** argv) {
   }
   app.createWindow(1024, 768, "03-Zentrova");
   onReshape(1024, 768);
-  for (const PictureEntry& picture : gamePictures) {
-    app.loadSprite(picture.path, picture.slot, picture.blackIsTransparent);
-  }
-  createFont(fontTable[2], kFontPath, 60);
+  loadGamePictures();
+  createFont(fontTable[2], kFontPath, gameFontSize);
 
   formationSpeed = 20;
   playerShotSlots = 3;

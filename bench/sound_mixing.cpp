@@ -16,6 +16,7 @@
 
 #include "platform/sound_library.h"
 #include "sound/sound_system.h"
+#include "tests/sound/sound_fixtures.h"
 
 namespace {
 
@@ -40,30 +41,17 @@ double medianSeconds(int repeats, Work work) {
   return medianOf(samples);
 }
 
-void putLittle(std::string& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-// A stereo 16-bit tone of the given length and rate.
+// A stereo 16-bit tone of the given length and rate, both channels alike.
 void writeTone(const std::string& path, int rate, int seconds) {
-  const uint32_t frames = static_cast<uint32_t>(rate) * seconds;
-  std::string out = "RIFF";
-  putLittle(out, 36 + frames * 4, 4);
-  out += "WAVEfmt ";
-  putLittle(out, 16, 4);
-  putLittle(out, 1, 2);
-  putLittle(out, 2, 2);
-  putLittle(out, rate, 4);
-  putLittle(out, rate * 4, 4);
-  putLittle(out, 4, 2);
-  putLittle(out, 16, 2);
-  out += "data";
-  putLittle(out, frames * 4, 4);
-  for (uint32_t f = 0; f < frames; ++f) {
+  const int frames = rate * seconds;
+  std::vector<int> samples;
+  samples.reserve(static_cast<size_t>(frames) * 2);
+  for (int f = 0; f < frames; ++f) {
     int16_t value = static_cast<int16_t>(8000 * std::sin(f * 0.0627));
-    putLittle(out, static_cast<uint16_t>(value), 2);
-    putLittle(out, static_cast<uint16_t>(value), 2);
+    samples.push_back(value);
+    samples.push_back(value);
   }
+  const std::string out = soundfixtures::wavBytes(rate, 2, 16, samples);
   FILE* file = std::fopen(path.c_str(), "wb");
   std::fwrite(out.data(), 1, out.size(), file);
   std::fclose(file);

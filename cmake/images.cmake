@@ -14,7 +14,6 @@ list(TRANSFORM IMAGE_FILES PREPEND ${IMAGES_DIR}/ OUTPUT_VARIABLE IMAGE_OUTPUTS)
 
 add_custom_command(
   OUTPUT ${IMAGE_OUTPUTS}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${IMAGES_DIR}
   COMMAND $<TARGET_FILE:make_images> ${IMAGES_DIR}
   DEPENDS make_images
   COMMENT "Painting the game's pictures into Images/"

@@ -1,5 +1,5 @@
-// libFuzzer target for the BMP reader: each input is written to a file under
-// /tmp and read with readBmp and readBmpSize. fatalError is turned into an
+// libFuzzer target for the BMP reader: each input is written to the scratch
+// file and read with readBmp and readBmpSize. fatalError is turned into an
 // exception by a hook, so malformed files return to the fuzz loop.
 //
 // Headers that pass every check but claim more than 64 kpixel are only
@@ -7,13 +7,11 @@
 // path that a smaller picture does not.
 #include "gfx/bmp_reader.h"
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/util_fuzz_file.h"
 #include "util/fatal_error.h"
 
 namespace {
@@ -21,18 +19,6 @@ namespace {
 struct FatalEnd {};
 
 void throwOnFatal(const std::string&) { throw FatalEnd{}; }
-
-std::string inputPath() {
-  static const std::string path = "/tmp/fuzz_bmp_reader_" + std::to_string(getpid()) + ".bmp";
-  return path;
-}
-
-bool writeInput(const uint8_t* data, size_t size) {
-  FILE* file = std::fopen(inputPath().c_str(), "wb");
-  if (file == nullptr) return false;
-  bool written = std::fwrite(data, 1, size, file) == size;
-  return std::fclose(file) == 0 && written;
-}
 
 bool claimsHugeValidPicture(const uint8_t* data, size_t size) {
   if (size < 26) return false;
@@ -51,13 +37,13 @@ bool claimsHugeValidPicture(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   setFatalErrorHook(throwOnFatal);
-  if (!writeInput(data, size)) return 0;
+  const std::string& path = fuzzfile::writeScratch(data, size);
   try {
     int32_t width = 0, height = 0;
-    readBmpSize(inputPath(), width, height);
+    readBmpSize(path, width, height);
     if (!claimsHugeValidPicture(data, size)) {
       unsigned char* pixels = nullptr;
-      readBmp(inputPath(), pixels, width, height, 3);
+      readBmp(path, pixels, width, height, 3);
       std::free(pixels);
     }
   } catch (const FatalEnd&) {

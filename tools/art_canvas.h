@@ -59,9 +59,6 @@ inline bool inside(const Canvas& c, int x, int y) {
 inline Colour& pixelAt(Canvas& c, int x, int y) {
   return c.pixels[static_cast<size_t>(y) * c.width + x];
 }
-inline Colour pixelAt(const Canvas& c, int x, int y) {
-  return c.pixels[static_cast<size_t>(y) * c.width + x];
-}
 
 // Source-over with straight alpha: paints colour with opacity colour.a * coverage.
 inline void blendPixel(Canvas& c, int x, int y, Colour colour, float coverage = 1.0f) {
@@ -95,27 +92,16 @@ inline unsigned char toByte(float v) {
   return static_cast<unsigned char>(std::lround(clamp01(v) * 255.0f));
 }
 
-// Four bytes per pixel, red-green-blue-alpha, top row first.
-inline std::vector<unsigned char> toRgba8(const Canvas& c) {
+// Packed bytes, top row first: channels 4 gives red-green-blue-alpha, 3 gives
+// red-green-blue for opaque pictures (alpha is ignored).
+inline std::vector<unsigned char> toBytes(const Canvas& c, int channels) {
   std::vector<unsigned char> out;
-  out.reserve(c.pixels.size() * 4);
+  out.reserve(c.pixels.size() * channels);
   for (const Colour& p : c.pixels) {
     out.push_back(toByte(p.r));
     out.push_back(toByte(p.g));
     out.push_back(toByte(p.b));
-    out.push_back(toByte(p.a));
-  }
-  return out;
-}
-
-// Three bytes per pixel for opaque pictures: alpha is ignored.
-inline std::vector<unsigned char> toRgb8(const Canvas& c) {
-  std::vector<unsigned char> out;
-  out.reserve(c.pixels.size() * 3);
-  for (const Colour& p : c.pixels) {
-    out.push_back(toByte(p.r));
-    out.push_back(toByte(p.g));
-    out.push_back(toByte(p.b));
+    if (channels == 4) out.push_back(toByte(p.a));
   }
   return out;
 }

@@ -13,7 +13,6 @@
 // freeglut, tools/bmp_writer.h.
 #include <GL/freeglut.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -75,16 +74,11 @@ void writeAtlas(const GlyphAtlas& atlas, const std::string& outName) {
     fatalError("cannot write " + outName + ".bmp");
 }
 
-// Glyph pictures come bottom row first; the writer wants the top row first.
+// Glyph pictures come bottom row first, the order the file stores.
 void writeGlyphPicture(const GlyphPicture& picture) {
   if (picture.width == 0 || picture.height == 0) return;
-  const size_t rowBytes = static_cast<size_t>(picture.width) * 3;
-  std::vector<unsigned char> topFirst(picture.pixels.size());
-  for (int i = 0; i < picture.height; ++i) {
-    const unsigned char* src = &picture.pixels[rowBytes * (picture.height - 1 - i)];
-    std::copy(src, src + rowBytes, &topFirst[rowBytes * i]);
-  }
-  if (!bmpwriter::writeBmp(picture.fileName, picture.width, picture.height, topFirst.data()))
+  if (!bmpwriter::writeBmp(picture.fileName, picture.width, picture.height, picture.pixels.data(),
+                           bmpwriter::Rows::bottomFirst))
     fatalError("cannot write " + picture.fileName);
 }
 

@@ -14,8 +14,12 @@ inline void putLittleEndian(std::vector<unsigned char>& out, size_t at, uint32_t
   for (int i = 0; i < bytes; ++i) out[at + i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
-// rgb: width * height * 3 bytes, red-green-blue, top row first.
-inline std::vector<unsigned char> encodeBmp(int width, int height, const unsigned char* rgb) {
+// Order of the rows handed to the writer; the file itself stores the bottom row first.
+enum class Rows { topFirst, bottomFirst };
+
+// rgb: width * height * 3 bytes, red-green-blue, rows in the given order.
+inline std::vector<unsigned char> encodeBmp(int width, int height, const unsigned char* rgb,
+                                            Rows rows = Rows::topFirst) {
   const int pad = (4 - (3 * width) % 4) % 4;
   const size_t rowBytes = static_cast<size_t>(3 * width + pad);
   std::vector<unsigned char> out(54 + rowBytes * height, 0);
@@ -32,7 +36,8 @@ inline std::vector<unsigned char> encodeBmp(int width, int height, const unsigne
   putLittleEndian(out, 38, 2835, 4);  // 72 dpi
   putLittleEndian(out, 42, 2835, 4);
   for (int fileRow = 0; fileRow < height; ++fileRow) {
-    const unsigned char* src = rgb + static_cast<size_t>(height - 1 - fileRow) * width * 3;
+    const int srcRow = rows == Rows::bottomFirst ? fileRow : height - 1 - fileRow;
+    const unsigned char* src = rgb + static_cast<size_t>(srcRow) * width * 3;
     unsigned char* dst = &out[54 + rowBytes * fileRow];
     for (int x = 0; x < width; ++x) {
       dst[3 * x + 0] = src[3 * x + 2];
@@ -43,8 +48,9 @@ inline std::vector<unsigned char> encodeBmp(int width, int height, const unsigne
   return out;
 }
 
-inline bool writeBmp(const std::string& path, int width, int height, const unsigned char* rgb) {
-  std::vector<unsigned char> bytes = encodeBmp(width, height, rgb);
+inline bool writeBmp(const std::string& path, int width, int height, const unsigned char* rgb,
+                     Rows rows = Rows::topFirst) {
+  std::vector<unsigned char> bytes = encodeBmp(width, height, rgb, rows);
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();

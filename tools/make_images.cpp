@@ -77,14 +77,14 @@ void failOnStderr(const std::string& message) {
 }
 
 void writePng(const std::string& path, const Canvas& c) {
-  std::vector<unsigned char> bytes = toRgba8(c);
+  std::vector<unsigned char> bytes = toBytes(c, 4);
   if (!stbi_write_png(path.c_str(), c.width, c.height, 4, bytes.data(), c.width * 4)) {
     fatalError("cannot write " + path);
   }
 }
 
 void writeJpeg(const std::string& path, const Canvas& c) {
-  std::vector<unsigned char> bytes = toRgb8(c);
+  std::vector<unsigned char> bytes = toBytes(c, 3);
   if (!stbi_write_jpg(path.c_str(), c.width, c.height, 3, bytes.data(), 90)) {
     fatalError("cannot write " + path);
   }
@@ -248,6 +248,16 @@ void scatterStars(Canvas& c, uint64_t seed, int faint, int glowing, int bright, 
   }
 }
 
+// An opaque canvas shaded row by row from top (first row) towards bottom.
+Canvas makeVerticalGradient(int width, int height, Colour top, Colour bottom) {
+  Canvas c = makeCanvas(width, height, kClear);
+  for (int y = 0; y < height; ++y) {
+    Colour row = mixColour(top, bottom, static_cast<float>(y) / height);
+    for (int x = 0; x < width; ++x) pixelAt(c, x, y) = row;
+  }
+  return c;
+}
+
 // Coloured gas clouds: fractal noise thresholded into soft patches, tinted
 // between two colours by a second noise, added on top of the canvas.
 void addNebula(Canvas& c, uint32_t seed, float featureSize, float strength, Colour first,
@@ -264,11 +274,7 @@ void addNebula(Canvas& c, uint32_t seed, float featureSize, float strength, Colo
 }
 
 Canvas paintWindowBackground() {
-  Canvas c = makeCanvas(kWindowWidth, kWindowHeight, kClear);
-  for (int y = 0; y < c.height; ++y) {
-    Colour row = mixColour(rgb(4, 6, 20), rgb(12, 8, 30), static_cast<float>(y) / c.height);
-    for (int x = 0; x < c.width; ++x) pixelAt(c, x, y) = row;
-  }
+  Canvas c = makeVerticalGradient(kWindowWidth, kWindowHeight, rgb(4, 6, 20), rgb(12, 8, 30));
   addNebula(c, 1234u, 320.0f, 0.42f, rgb(120, 40, 160), rgb(30, 110, 170));
   scatterStars(c, 42u, 900, 70, 9, 1.0f, 1);
   return c;
@@ -278,11 +284,7 @@ Canvas paintWindowBackground() {
 // wide (so they survive the 0.63 scale), a faint floor glow under the cannon's
 // band and a glowing frame on every side (only the top and right show).
 Canvas paintFieldBackground() {
-  Canvas c = makeCanvas(kFieldWidth, kFieldHeight, kClear);
-  for (int y = 0; y < c.height; ++y) {
-    Colour row = mixColour(rgb(2, 3, 10), rgb(5, 8, 22), static_cast<float>(y) / c.height);
-    for (int x = 0; x < c.width; ++x) pixelAt(c, x, y) = row;
-  }
+  Canvas c = makeVerticalGradient(kFieldWidth, kFieldHeight, rgb(2, 3, 10), rgb(5, 8, 22));
   addNebula(c, 987u, 420.0f, 0.14f, rgb(60, 30, 120), rgb(20, 70, 130));
   scatterStars(c, 7u, 700, 40, 0, 0.45f, 2);
 
@@ -369,7 +371,6 @@ Canvas paintTitle() {
         best = std::min(
             best, distanceToSegment(ux, uy, line[i].x, line[i].y, line[i + 1].x, line[i + 1].y));
       }
-      if (line.size() == 1) best = std::min(best, std::hypot(ux - line[0].x, uy - line[0].y));
     }
     return best * unit;
   };

@@ -108,9 +108,7 @@ int main(int argc, char** argv) {
   alienFrame = argc > 2 && std::strcmp(argv[2], "1") == 0 ? 1 : 0;
 
   app.createWindow(1024, 768, "03-Zentrova preview");
-  for (const PictureEntry& picture : gamePictures) {
-    app.loadSprite(picture.path, picture.slot, picture.blackIsTransparent);
-  }
+  loadGamePictures();
   try {
     createFont(fontTable[2], gameFonts[2], gameFontSize);
   } catch (const std::runtime_error& error) {
