@@ -17,9 +17,7 @@ int main(int, char**) {
   std::atexit(SDL_Quit);
 
   app.createWindow(1024, 768, "03-Zentrova");
-  for (const PictureEntry& picture : gamePictures) {
-    app.loadSprite(picture.path, picture.slot, picture.blackIsTransparent);
-  }
+  loadGamePictures();
   try {
     for (int i = 0; i < gameFontCount; ++i) createFont(fontTable[i], gameFonts[i], gameFontSize);
   } catch (const std::runtime_error& error) {

@@ -1,5 +1,7 @@
 #include "app/startup_assets.h"
 
+#include "app/app.h"
+
 const PictureEntry gamePictures[gamePictureCount] = {
     {"Images/A1.bmp", 0, true},
     {"Images/A2.bmp", 1, true},
@@ -27,3 +29,9 @@ const char* const gameFonts[gameFontCount] = {
     "Images/Janda.ttf",
     "Images/NotTuned.ttf",
 };
+
+void loadGamePictures() {
+  for (const PictureEntry& picture : gamePictures) {
+    app.loadSprite(picture.path, picture.slot, picture.blackIsTransparent);
+  }
+}

@@ -21,3 +21,6 @@ const int gameFontSize = 60;
 extern const PictureEntry gamePictures[gamePictureCount];
 // Font files of font-table entries 0 to 3.
 extern const char* const gameFonts[gameFontCount];
+
+// Loads the 18 pictures, in order, each into its slot with app.loadSprite.
+void loadGamePictures();
