@@ -10,10 +10,8 @@
 // Cell codes are bytes, so they always index the 256 cells.
 #include "gfx/sprite_sheet.h"
 
-#include <cstdlib>
 #include <limits>
 
-#include "gfx/bmp_reader.h"
 #include "gfx/texture_loader.h"
 #include "util/fatal_error.h"
 #include "util/file_tools.h"
@@ -28,27 +26,17 @@ namespace {
 
 const char kNotFound[] = " non trouv\xE9";
 
-bool isWhitespace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
-
-// The text ends at its size or at a zero byte, whichever comes first.
-bool textEnded(const TextReader& reader) {
-  return reader.cursor >= reader.data + reader.size || *reader.cursor == '\0';
-}
-
-void skipWhitespace(TextReader& reader) {
-  while (!textEnded(reader) && isWhitespace(*reader.cursor)) ++reader.cursor;
-}
 
 // Spaces (and tabs) up to the line end, never past it.
 void skipSpaces(TextReader& reader) {
-  while (!textEnded(reader) && (*reader.cursor == ' ' || *reader.cursor == '\t')) ++reader.cursor;
+  while (!reader.atEnd() && (*reader.cursor == ' ' || *reader.cursor == '\t')) ++reader.cursor;
 }
 
 // Moves past the next '='; false when the text ends first.
 bool stepPastEquals(TextReader& reader) {
-  while (!textEnded(reader) && *reader.cursor != '=') ++reader.cursor;
-  if (textEnded(reader)) return false;
+  while (!reader.atEnd() && *reader.cursor != '=') ++reader.cursor;
+  if (reader.atEnd()) return false;
   ++reader.cursor;
   return true;
 }
@@ -86,20 +74,20 @@ bool readBlockHeader(TextReader& reader, BlockHeader& header) {
 // One cell line into its cell (code, xLeft, xRight, optional advance); false
 // (and nothing stored) when the text ends where the cell code should be.
 bool readCellLine(TextReader& reader, const BlockHeader& header, SpriteSheet& sheet) {
-  skipWhitespace(reader);
-  if (textEnded(reader)) return false;
+  reader.skipBlanks();
+  if (reader.atEnd()) return false;
   SheetCell& cell = sheet.cells[static_cast<unsigned char>(*reader.cursor)];
   ++reader.cursor;
 
-  skipWhitespace(reader);
+  reader.skipBlanks();
   int32_t xLeft = reader.readInt();
-  skipWhitespace(reader);
+  reader.skipBlanks();
   int32_t xRight = reader.readInt();
 
   skipSpaces(reader);
-  if (!textEnded(reader) && !isLineEnd(*reader.cursor)) cell.advance = reader.readFloat();
+  if (!reader.atEnd() && !isLineEnd(*reader.cursor)) cell.advance = reader.readFloat();
 
-  skipWhitespace(reader);
+  reader.skipBlanks();
 
   cell.yUp = header.yUp;
   cell.yDown = header.yDown;
@@ -120,7 +108,7 @@ void readSheetDescription(TextReader& reader, SpriteSheet& sheet) {
     raiseTo(sheet.maxLineHeight, difference(header.yDown, header.yUp));
     for (;;) {
       if (!readCellLine(reader, header, sheet)) return;
-      if (textEnded(reader)) return;
+      if (reader.atEnd()) return;
       if (reader.cursor[1] == '%') break;  // the next banner: this block is over
     }
   }
@@ -133,37 +121,28 @@ void initSheetTable() {
 bool loadSpriteSheet(SpriteSheet& sheet, const std::string& name) {
   const std::string descriptionPath = name + ".txt";
   const std::string atlasPath = name + ".bmp";
-  // 1-2. Both files must exist before anything is read.
+  // Both files must exist before anything is read.
   if (!fileTools.fileExists(descriptionPath)) fatalError(descriptionPath + kNotFound);
   if (!fileTools.fileExists(atlasPath)) fatalError(atlasPath + kNotFound);
 
-  // 3. The whole description in memory, zero-terminated.
-  TextReader reader;
-  reader.open(descriptionPath);
+  // The description, scanned into the cells; its text is released before the atlas is read.
+  {
+    TextReader reader;
+    reader.open(descriptionPath);
+    // The maxima start again; the cells keep what they hold.
+    sheet.maxCellWidth = 0;
+    sheet.maxLineHeight = 0;
+    sheet.maxDescent = 0;
+    sheet.maxAscent = 0;
+    readSheetDescription(reader, sheet);
+  }
 
-  // 4. The maxima start again; the cells keep what they hold.
-  sheet.maxCellWidth = 0;
-  sheet.maxLineHeight = 0;
-  sheet.maxDescent = 0;
-  sheet.maxAscent = 0;
-
-  // 5. The blocks.
-  readSheetDescription(reader, sheet);
-
-  // 6. Release the text.
-  std::free(reader.data);
-  reader.data = nullptr;
-  reader.cursor = nullptr;
-  reader.size = 0;
-
-  // 7. Drop the previous atlas texture.
+  // The previous atlas texture is dropped, then the atlas becomes a brightness-alpha
+  // texture and gives its size.
   if (sheet.texture != 0) {
     glDeleteTextures(1, &sheet.texture);
     sheet.texture = 0;
   }
-
-  // 8-9. The atlas size and its brightness-alpha texture.
-  readBmpSize(atlasPath, sheet.atlasWidth, sheet.atlasHeight);
-  bmpTextureBrightnessAlpha(atlasPath, sheet.texture);
+  sheet.texture = bmpTexture(atlasPath, BmpAlpha::brightness, sheet.atlasWidth, sheet.atlasHeight);
   return true;
 }

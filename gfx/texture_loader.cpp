@@ -15,6 +15,7 @@
 #include "util/fatal_error.h"
 #include "util/file_tools.h"
 #include "util/path_tools.h"
+#include "util/text_tools.h"
 
 namespace {
 
@@ -26,20 +27,6 @@ GLuint newNearestTexture() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   return name;
-}
-
-// Level 0 of the bound texture from rows that follow each other without padding.
-// The unpack state is set for packed rows and restored afterwards.
-void uploadPackedRows(GLint internalFormat, GLenum format, int32_t width, int32_t height,
-                      const void* pixels) {
-  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-  glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, GL_UNSIGNED_BYTE,
-               pixels);
-  glPopClientAttrib();
 }
 
 using AlphaRule = unsigned char (*)(unsigned char r, unsigned char g, unsigned char b);
@@ -66,21 +53,6 @@ unsigned char* rgbaFromRgb(const unsigned char* rgb, size_t pixelCount, AlphaRul
     out[3] = alphaOf(in[0], in[1], in[2]);
   }
   return rgba;
-}
-
-void bmpTextureWithAlpha(const std::string& path, GLuint& texture, AlphaRule alphaOf) {
-  if (!fileTools.fileExists(path)) fatalError(path);
-  unsigned char* rgb = nullptr;
-  int32_t width = 0;
-  int32_t height = 0;
-  readBmp(path, rgb, width, height, 3);
-  const size_t pixelCount = static_cast<size_t>(width) * static_cast<size_t>(height);
-  unsigned char* rgba = rgbaFromRgb(rgb, pixelCount, alphaOf);
-  GLuint name = newNearestTexture();
-  uploadPackedRows(GL_RGBA8, GL_RGBA, width, height, rgba);
-  std::free(rgb);
-  std::free(rgba);
-  texture = name;
 }
 
 // Pixels of 3 or 4 bytes in red, green, blue (, alpha) memory order.
@@ -158,12 +130,12 @@ void loadTexture(Sprite& slot, const std::string& path, bool blackIsTransparent)
   GLuint texture = 0;
   bool blend = false;
   if (extension == "bmp") {
-    if (blackIsTransparent) {
-      bmpTextureBlackKey(path, texture);
-    } else {
-      bmpTextureRgb(path, texture);
-    }
-    readBmpSize(path, slot.width, slot.height);
+    int32_t width = 0;
+    int32_t height = 0;
+    texture =
+        bmpTexture(path, blackIsTransparent ? BmpAlpha::blackKey : BmpAlpha::none, width, height);
+    slot.width = width;
+    slot.height = height;
     blend = blackIsTransparent;
   } else {
     blend = decodedPictureTexture(slot, path, extension == "png", texture);
@@ -172,28 +144,61 @@ void loadTexture(Sprite& slot, const std::string& path, bool blackIsTransparent)
   slot.texture = static_cast<int32_t>(texture);
 }
 
-void bmpTextureRgb(const std::string& path, GLuint& texture) {
-  if (!fileTools.fileExists(path)) fatalError(path);
+GLuint bmpTexture(const std::string& path, BmpAlpha alpha, int32_t& width, int32_t& height) {
   unsigned char* rgb = nullptr;
+  readBmp(path, rgb, width, height, 3);  // a missing file ends with its path
+  const size_t pixelCount = static_cast<size_t>(width) * static_cast<size_t>(height);
+  unsigned char* rgba = nullptr;
+  if (alpha != BmpAlpha::none) {
+    rgba =
+        rgbaFromRgb(rgb, pixelCount, alpha == BmpAlpha::blackKey ? blackKeyAlpha : brightnessAlpha);
+  }
+  GLuint name = newNearestTexture();
+  if (rgba != nullptr) {
+    uploadPackedRows(GL_RGBA8, GL_RGBA, width, height, rgba);
+  } else {
+    uploadPackedRows(GL_RGB8, GL_RGB, width, height, rgb);
+  }
+  std::free(rgb);
+  std::free(rgba);
+  return name;
+}
+
+namespace {
+// A new BMP texture whose size the caller does not need.
+GLuint bmpTextureName(const std::string& path, BmpAlpha alpha) {
   int32_t width = 0;
   int32_t height = 0;
-  readBmp(path, rgb, width, height, 3);
-  GLuint name = newNearestTexture();
-  uploadPackedRows(GL_RGB8, GL_RGB, width, height, rgb);
-  std::free(rgb);
-  texture = name;
+  return bmpTexture(path, alpha, width, height);
+}
+}  // namespace
+
+void bmpTextureRgb(const std::string& path, GLuint& texture) {
+  texture = bmpTextureName(path, BmpAlpha::none);
 }
 
 void bmpTextureBlackKey(const std::string& path, GLuint& texture) {
-  bmpTextureWithAlpha(path, texture, blackKeyAlpha);
+  texture = bmpTextureName(path, BmpAlpha::blackKey);
 }
 
 void bmpTextureBrightnessAlpha(const std::string& path, GLuint& texture) {
-  bmpTextureWithAlpha(path, texture, brightnessAlpha);
+  texture = bmpTextureName(path, BmpAlpha::brightness);
+}
+
+void uploadPackedRows(GLint internalFormat, GLenum format, int32_t width, int32_t height,
+                      const void* pixels) {
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, GL_UNSIGNED_BYTE,
+               pixels);
+  glPopClientAttrib();
 }
 
 void makeLowerCase(std::string& s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : s) c = toLowerChar(c);
 }
 
 void makeUpperCase(std::string& s) {

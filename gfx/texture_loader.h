@@ -11,6 +11,7 @@
 
 #include <GL/gl.h>
 
+#include <cstdint>
 #include <string>
 
 #include "gfx/sprite.h"
@@ -20,6 +21,13 @@
 // RGBA and blended, any other extension RGB and opaque.
 void loadTexture(Sprite& slot, const std::string& path, bool blackIsTransparent);
 
+// Alpha of a BMP texture: none (opaque GL_RGB8), 0 for pure black and 255 otherwise,
+// or the largest of red, green and blue (both GL_RGBA8).
+enum class BmpAlpha { none, blackKey, brightness };
+// BMP at path as a new texture with that alpha; returns its name and puts the
+// picture's size into width and height.
+GLuint bmpTexture(const std::string& path, BmpAlpha alpha, int32_t& width, int32_t& height);
+
 // BMP at path as an opaque GL_RGB8 texture; its new name goes into texture.
 void bmpTextureRgb(const std::string& path, GLuint& texture);
 // BMP at path as GL_RGBA8 with alpha 0 for pure black (0, 0, 0), 255 otherwise.
@@ -27,7 +35,12 @@ void bmpTextureBlackKey(const std::string& path, GLuint& texture);
 // BMP at path as GL_RGBA8 with alpha the largest of red, green and blue.
 void bmpTextureBrightnessAlpha(const std::string& path, GLuint& texture);
 
-// Replaces every byte of s by its tolower (only A-Z change).
+// Level 0 of the texture bound to GL_TEXTURE_2D from rows that follow each other
+// without padding; the caller's unpack state is kept.
+void uploadPackedRows(GLint internalFormat, GLenum format, int32_t width, int32_t height,
+                      const void* pixels);
+
+// Replaces every byte of s by its lower-case letter (only A-Z change).
 void makeLowerCase(std::string& s);
-// Replaces every byte of s by its toupper (only a-z change).
+// Replaces every byte of s by its upper-case letter (only a-z change).
 void makeUpperCase(std::string& s);

@@ -79,13 +79,14 @@ bool SoundSystem::channelPlaying(int slot) {
   return playing != 0;
 }
 
-int SoundSystem::position(int slot) {
-  if (!channelPlaying(slot)) return 0;
+int SoundSystem::channelPosition(int slot) {
   unsigned int at = 0;
   lastResult = FMOD_Channel_GetPosition(channels[slot], &at, FMOD_TIMEUNIT_MS);
   checkResult(lastResult);
   return static_cast<int>(at);
 }
+
+int SoundSystem::position(int slot) { return channelPlaying(slot) ? channelPosition(slot) : 0; }
 
 void SoundSystem::play(int slot, int startMs, int endMs) {
   if (channels[slot] != nullptr) {
@@ -103,7 +104,7 @@ void SoundSystem::play(int slot, int startMs, int endMs) {
 
 void SoundSystem::fadeOut(int slot, int lengthMs) {
   if (!channelPlaying(slot)) return;
-  endMs[slot] = saturatingSum(position(slot), lengthMs);
+  endMs[slot] = saturatingSum(channelPosition(slot), lengthMs);
   fadeMs[slot] = lengthMs;
 }
 
@@ -111,14 +112,14 @@ void SoundSystem::update() {
   for (int slot = 0; slot < kSlotCount; ++slot) {
     if (channels[slot] == nullptr) continue;  // all an empty slot costs
     if (!channelPlaying(slot)) continue;
-    int pos = position(slot);
+    int pos = channelPosition(slot);  // just seen playing: no second check
     if (endMs[slot] == 0) continue;
     fadeAndStop(slot, pos);
   }
   lastResult = FMOD_System_Update(system);  // stored, not checked
 }
 
-// Steps 4 and 5 of a slot's update: the linear fade before the end, then the stop at it.
+// The end of a playing slot's update: the linear fade before the end, then the stop at it.
 void SoundSystem::fadeAndStop(int slot, int pos) {
   // Differences in 64 bits: the same comparison as in 32 bits, without overflow.
   int64_t remaining = static_cast<int64_t>(endMs[slot]) - pos;

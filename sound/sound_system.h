@@ -45,11 +45,13 @@ class SoundSystem {
   void fadeOut(int slot, int lengthMs);
   // Per-frame work: fades and stops at end positions for every slot, then the library's update.
   void update();
-  // Position of the slot's channel in ms; 0 without a playing channel (used by fadeOut, update).
+  // Position of the slot's channel in ms; 0 without a playing channel.
   int position(int slot);
 
  private:
   bool channelPlaying(int slot);
+  // GetPosition of the slot's channel in ms, for a slot whose channel was just seen playing.
+  int channelPosition(int slot);
   void fadeAndStop(int slot, int pos);
 };
 

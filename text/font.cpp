@@ -4,14 +4,14 @@
 //
 // Limits: gray and monochrome bitmaps are copied; other pixel modes (never made
 // by the normal render mode) give an empty glyph that still advances.
-// Dependencies: FreeType 2 (with its glyph module), OpenGL 1.1.
+// Dependencies: FreeType 2 (with its glyph module), OpenGL 1.1, gfx/texture_loader.
 #include "text/font.h"
-
-#include FT_GLYPH_H
 
 #include <cstddef>
 #include <stdexcept>
 #include <vector>
+
+#include "gfx/texture_loader.h"
 
 const char defaultCharset[107] =
     "!?#$%&'()*+,-./:;<=>[]@"
@@ -42,67 +42,30 @@ int nextPowerOfTwo(int value) {
   return power;
 }
 
-// Start of bitmap row j (0 = top). The pitch is the byte step from one row down
-// to the next; a negative pitch means the top row is the last one in memory.
-const unsigned char* bitmapRow(const FT_Bitmap& bitmap, unsigned int j) {
-  std::ptrdiff_t pitch = bitmap.pitch;
-  const unsigned char* top = bitmap.buffer;
-  if (pitch < 0) top -= pitch * static_cast<std::ptrdiff_t>(bitmap.rows - 1);
-  return top + pitch * static_cast<std::ptrdiff_t>(j);
-}
-
-// Coverage 0 to 255 of pixel i in a bitmap row.
-unsigned char coverageAt(const FT_Bitmap& bitmap, const unsigned char* row, unsigned int i) {
-  switch (bitmap.pixel_mode) {
-    case FT_PIXEL_MODE_GRAY: return row[i];
-    case FT_PIXEL_MODE_MONO: return (row[i >> 3] & (0x80 >> (i & 7))) != 0 ? 255 : 0;
-    default: return 0;
-  }
-}
-
 // W * H luminance-alpha pairs, the bitmap in the top-left corner, zero elsewhere.
 std::vector<unsigned char> glyphTexels(const FT_Bitmap& bitmap, const GlyphTextureLayout& layout) {
   std::vector<unsigned char> texels(
       2 * static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(layout.height), 0);
   for (unsigned int j = 0; j < bitmap.rows; ++j) {
-    const unsigned char* row = bitmapRow(bitmap, j);
     unsigned char* out = &texels[2 * static_cast<std::size_t>(layout.width) * j];
     for (unsigned int i = 0; i < bitmap.width; ++i) {
-      out[2 * i] = out[2 * i + 1] = coverageAt(bitmap, row, i);
+      out[2 * i] = out[2 * i + 1] = bitmapCoverage(bitmap, i, j);
     }
   }
   return texels;
-}
-
-// The glyph's bitmap with its offsets from the pen: left bearing and the height
-// of its top row above the baseline.
-struct RenderedGlyph {
-  FT_Bitmap bitmap;
-  int left;
-  int top;
-};
-
-RenderedGlyph renderedGlyph(FT_Glyph glyph) {
-  RenderedGlyph rendered{};
-  if (glyph->format != FT_GLYPH_FORMAT_BITMAP) return rendered;  // could not be rendered
-  FT_BitmapGlyph bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(glyph);
-  rendered.bitmap = bitmapGlyph->bitmap;
-  rendered.left = bitmapGlyph->left;
-  rendered.top = bitmapGlyph->top;
-  return rendered;
 }
 
 // The glyph's list: bind its texture, move by the left bearing, draw the quad
 // with its bottom edge at (top - rows) from the baseline, move by the advance.
 void compileGlyphList(GLuint list, GLuint texture, const RenderedGlyph& glyph,
                       const GlyphTextureLayout& layout, float advance) {
-  float width = static_cast<float>(glyph.bitmap.width);
-  float rows = static_cast<float>(glyph.bitmap.rows);
+  float width = static_cast<float>(glyph.width());
+  float rows = static_cast<float>(glyph.rows());
   glNewList(list, GL_COMPILE);
   glBindTexture(GL_TEXTURE_2D, texture);
-  glTranslatef(static_cast<float>(glyph.left), 0, 0);
+  glTranslatef(static_cast<float>(glyph.left()), 0, 0);
   glPushMatrix();
-  glTranslatef(0, static_cast<float>(glyph.top) - rows, 0);
+  glTranslatef(0, static_cast<float>(glyph.top()) - rows, 0);
   glBegin(GL_QUADS);
   glTexCoord2d(0, 0);
   glVertex2f(0, rows);
@@ -141,31 +104,46 @@ GlyphTextureLayout uploadGlyphTexture(GLuint texture, const FT_Bitmap& bitmap) {
   glBindTexture(GL_TEXTURE_2D, texture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  // Rows of a 1-texel-wide texture are 2 bytes long: read them unpadded.
-  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, layout.width, layout.height, 0, GL_LUMINANCE_ALPHA,
-               GL_UNSIGNED_BYTE, texels.data());
-  glPopClientAttrib();
+  // Rows of a 1-texel-wide texture are 2 bytes long: they go up unpadded.
+  uploadPackedRows(GL_RGBA, GL_LUMINANCE_ALPHA, layout.width, layout.height, texels.data());
   return layout;
 }
 
-float buildGlyph(FT_Face face, unsigned char code, GLuint listBase, GLuint* textures) {
-  if (code <= kLastCodeWithoutGlyph) return 0;
+unsigned char bitmapCoverage(const FT_Bitmap& bitmap, unsigned int i, unsigned int j) {
+  // The pitch is the byte step from one row down to the next; a negative pitch
+  // means the top row is the last one in memory.
+  std::ptrdiff_t pitch = bitmap.pitch;
+  const unsigned char* row = bitmap.buffer;
+  if (pitch < 0) row -= pitch * static_cast<std::ptrdiff_t>(bitmap.rows - 1);
+  row += pitch * static_cast<std::ptrdiff_t>(j);
+  switch (bitmap.pixel_mode) {
+    case FT_PIXEL_MODE_GRAY: return row[i];
+    case FT_PIXEL_MODE_MONO: return (row[i >> 3] & (0x80 >> (i & 7))) != 0 ? 255 : 0;
+    default: return 0;
+  }
+}
+
+RenderedGlyph::RenderedGlyph(FT_Face face, unsigned char code) {
   FT_UInt index = FT_Get_Char_Index(face, windows1252ToUnicode(code));  // 0 when missing
   if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0)
     throw std::runtime_error("FT_Load_Glyph failed");
-  FT_Glyph glyph;
-  if (FT_Get_Glyph(face->glyph, &glyph) != 0) throw std::runtime_error("FT_Get_Glyph failed");
-  FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1);
-  RenderedGlyph rendered = renderedGlyph(glyph);
+  if (FT_Get_Glyph(face->glyph, &glyph_) != 0) throw std::runtime_error("FT_Get_Glyph failed");
+  FT_Glyph_To_Bitmap(&glyph_, FT_RENDER_MODE_NORMAL, nullptr, 1);
+  if (glyph_->format != FT_GLYPH_FORMAT_BITMAP) return;  // could not be rendered
+  FT_BitmapGlyph bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(glyph_);
+  bitmap_ = bitmapGlyph->bitmap;
+  left_ = bitmapGlyph->left;
+  top_ = bitmapGlyph->top;
+}
+
+RenderedGlyph::~RenderedGlyph() { FT_Done_Glyph(glyph_); }
+
+float buildGlyph(FT_Face face, unsigned char code, GLuint listBase, GLuint* textures) {
+  if (code <= kLastCodeWithoutGlyph) return 0;
+  RenderedGlyph glyph(face, code);
   float advance = static_cast<float>(face->glyph->advance.x >> 6);
-  GlyphTextureLayout layout = uploadGlyphTexture(textures[code], rendered.bitmap);
-  compileGlyphList(listBase + code, textures[code], rendered, layout, advance);
-  FT_Done_Glyph(glyph);
+  GlyphTextureLayout layout = uploadGlyphTexture(textures[code], glyph.bitmap());
+  compileGlyphList(listBase + code, textures[code], glyph, layout, advance);
   return advance;
 }
 

@@ -11,12 +11,9 @@
 // Dependencies: FreeType 2 (glyph module), util/text_tools for the numbers.
 #include "text/glyph_atlas.h"
 
-#include FT_GLYPH_H
-
 #include <algorithm>
 #include <cstddef>
 #include <limits>
-#include <stdexcept>
 #include <utility>
 
 #include "util/text_tools.h"
@@ -26,49 +23,6 @@ namespace {
 const char kLineEnd[] = "\r\n";
 const int kFirstPictureCode = 21;
 const int kLastPictureCode = 254;
-
-// A glyph rendered to a bitmap; owns the FreeType glyph.
-class RenderedGlyph {
- public:
-  RenderedGlyph(FT_Face face, unsigned char code) {
-    FT_UInt index = FT_Get_Char_Index(face, windows1252ToUnicode(code));
-    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0)
-      throw std::runtime_error("FT_Load_Glyph failed");
-    if (FT_Get_Glyph(face->glyph, &glyph_) != 0) throw std::runtime_error("FT_Get_Glyph failed");
-    FT_Glyph_To_Bitmap(&glyph_, FT_RENDER_MODE_NORMAL, nullptr, 1);
-    if (glyph_->format == FT_GLYPH_FORMAT_BITMAP) {
-      FT_BitmapGlyph bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(glyph_);
-      bitmap_ = bitmapGlyph->bitmap;
-      top_ = bitmapGlyph->top;
-    }
-  }
-  ~RenderedGlyph() { FT_Done_Glyph(glyph_); }
-  RenderedGlyph(const RenderedGlyph&) = delete;
-  RenderedGlyph& operator=(const RenderedGlyph&) = delete;
-
-  int width() const { return static_cast<int>(bitmap_.width); }
-  int rows() const { return static_cast<int>(bitmap_.rows); }
-  int top() const { return top_; }  // height of the bitmap's top row above the baseline
-  bool empty() const { return width() == 0 || rows() == 0; }
-
-  // Coverage 0 to 255 of bitmap pixel (k, j), row j counted from the top.
-  unsigned char coverage(int k, int j) const {
-    std::ptrdiff_t pitch = bitmap_.pitch;
-    const unsigned char* rowStart = bitmap_.buffer;
-    if (pitch < 0) rowStart -= pitch * static_cast<std::ptrdiff_t>(bitmap_.rows - 1);
-    rowStart += pitch * j;
-    switch (bitmap_.pixel_mode) {
-      case FT_PIXEL_MODE_GRAY: return rowStart[k];
-      case FT_PIXEL_MODE_MONO: return (rowStart[k >> 3] & (0x80 >> (k & 7))) != 0 ? 255 : 0;
-      default: return 0;
-    }
-  }
-
- private:
-  FT_Glyph glyph_ = nullptr;
-  FT_Bitmap bitmap_{};
-  int top_ = 0;
-};
 
 void putGrey(std::vector<unsigned char>& pixels, std::size_t pixel, unsigned char grey) {
   pixels[3 * pixel] = pixels[3 * pixel + 1] = pixels[3 * pixel + 2] = grey;

@@ -17,7 +17,7 @@
 
 // Side of the reserved atlas picture, and the last row a baseline + size may reach.
 const int glyphAtlasSide = 1024;
-const int glyphAtlasLastRow = 1023;
+const int glyphAtlasLastRow = glyphAtlasSide - 1;
 // Column of a row's first glyph, and the gap between neighbouring glyphs.
 const int glyphAtlasFirstColumn = 1;
 const int glyphAtlasGap = 3;

@@ -3,8 +3,6 @@
 // turned into '/', so both separators work as on the desktop platform; names in
 // fatal messages are the caller's, unchanged.
 //
-// Whole files are read with as many bytes as fileSize gives and only the bytes
-// actually read are used, so a file that changes meanwhile never overruns a buffer.
 // Depends on the file records, pathTools, textTools and platform/win32_*.
 #include <dirent.h>
 
@@ -25,15 +23,6 @@ const char kPauseBanner[] =
 const char kPauseKey[] = "@GetKey";
 const size_t kExecuteBufferSize = 300;  // command line and folder, each with its zero
 const uint32_t kCurrentFolderBufferSize = 556;
-
-// The whole file in bytes (at most fileSize of them); false if it cannot be opened.
-bool readWhole(const std::string& path, std::string& bytes) {
-  FileReader reader;
-  if (!reader.open(path)) return false;
-  bytes.assign(static_cast<size_t>(fileTools.fileSize(path)), '\0');
-  bytes.resize(std::fread(&bytes[0], 1, bytes.size(), reader.file));
-  return true;
-}
 
 // Writes the bytes as the whole file ("wb"); false if it cannot be created.
 bool writeWhole(const std::string& path, const std::string& bytes) {
@@ -81,7 +70,7 @@ std::vector<std::string> entryNames(const std::string& folder) {
 
 bool FileTools::copyFile(const std::string& source, const std::string& destination) const {
   std::string bytes;
-  if (!fileExists(nativePath(source)) || !readWhole(nativePath(source), bytes)) return false;
+  if (!fileExists(nativePath(source)) || !readWholeFile(nativePath(source), bytes)) return false;
   return writeWhole(nativePath(destination), bytes);
 }
 
@@ -159,7 +148,7 @@ void FileTools::listByExtension(const std::string& folder, std::vector<std::stri
 void FileTools::convertToConsole(const std::string& source, const std::string& destination) const {
   // 1. The whole source.
   std::string input;
-  if (!readWhole(nativePath(source), input)) return;
+  if (!readWholeFile(nativePath(source), input)) return;
   // 2. Byte by byte through the table, '%' doubled.
   std::string output;
   output.reserve(input.size());

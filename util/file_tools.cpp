@@ -33,3 +33,13 @@ int FileTools::fileSize(const std::string& path) const {
   std::fclose(file);
   return size < 0 ? 0 : static_cast<int>(size);
 }
+
+bool FileTools::readWholeFile(const std::string& path, std::string& bytes) const {
+  bytes.clear();
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  bytes.assign(static_cast<size_t>(fileSize(path)), '\0');
+  bytes.resize(std::fread(&bytes[0], 1, bytes.size(), file));
+  std::fclose(file);
+  return true;
+}

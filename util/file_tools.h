@@ -19,6 +19,9 @@ class FileTools {
   bool fileExists(const std::string& path) const;
   // Length of the file in bytes; 0 when it cannot be opened.
   int fileSize(const std::string& path) const;
+  // The whole file in bytes (at most fileSize of them, only those actually read, so a
+  // file that changes meanwhile never overruns); false, bytes empty, if it cannot be opened.
+  bool readWholeFile(const std::string& path, std::string& bytes) const;
 
   // Copies the whole source to the destination (created or truncated); false if the
   // source does not exist or the destination cannot be created.

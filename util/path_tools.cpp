@@ -3,19 +3,21 @@
 
 PathTools pathTools;
 
+namespace {
+// The last '.' from the second character on (a dot at index 0 never counts); npos if none.
+size_t extensionDot(const std::string& path) {
+  size_t lastDot = path.find_last_of('.');
+  return lastDot == 0 ? std::string::npos : lastDot;
+}
+
+size_t lastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
+}  // namespace
+
 std::string PathTools::extensionOf(const std::string& path) const {
-  if (path.size() < 2) return "";
-  size_t lastDot = std::string::npos;
-  for (size_t i = 1; i < path.size(); ++i) {
-    if (path[i] == '.') lastDot = i;
-  }
+  size_t lastDot = extensionDot(path);
   if (lastDot == std::string::npos || lastDot + 1 == path.size()) return "";
   return path.substr(lastDot + 1);
 }
-
-namespace {
-size_t lastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
-}  // namespace
 
 std::string PathTools::fileNameOf(const std::string& path) const {
   size_t separator = lastSeparator(path);
@@ -29,10 +31,8 @@ std::string PathTools::folderOf(const std::string& path, bool withSeparator) con
 }
 
 std::string PathTools::stripExtension(const std::string& path) const {
-  if (path.size() < 2) return path;
-  size_t lastDot = path.find_last_of('.');
-  if (lastDot == std::string::npos || lastDot == 0) return path;  // a dot at index 0 never counts
-  return path.substr(0, lastDot);
+  size_t lastDot = extensionDot(path);
+  return lastDot == std::string::npos ? path : path.substr(0, lastDot);
 }
 
 std::string PathTools::baseNameOf(const std::string& path) const {

@@ -23,16 +23,6 @@ namespace {
 // Bytes 0 to 14 end a line; bytes 128 to 255 are letters of the line.
 bool isLineSeparator(unsigned char byte) { return byte <= 14; }
 
-std::string readWholeFile(const std::string& path) {
-  std::string bytes(static_cast<size_t>(fileTools.fileSize(path)), '\0');
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return "";
-  // Keep what was really read, should the file have shrunk since it was sized.
-  bytes.resize(std::fread(&bytes[0], 1, bytes.size(), file));
-  std::fclose(file);
-  return bytes;
-}
-
 // The key and value of a settings line, when it splits into exactly two pieces.
 bool splitSetting(const std::string& line, std::string& key, std::string& value) {
   std::vector<std::string> pieces;
@@ -89,7 +79,8 @@ void SettingsFile::loadLines(const std::string& path, bool parse) {
   // 1. A missing file is fatal.
   if (!fileTools.fileExists(path)) fatalError(path);
   // 2. The whole file.
-  std::string bytes = readWholeFile(path);
+  std::string bytes;
+  fileTools.readWholeFile(path, bytes);
   lines.clear();
   // 3. Alternate runs of line bytes and separator runs; each line feed after the
   //    first of a run stands for one empty line.
@@ -152,9 +143,10 @@ void SettingsTools::getIntList(const std::string& path, const std::string& key,
 
 void SettingsTools::setValue(const std::string& path, const std::string& key,
                              const std::string& value) const {
-  // 1. The non-empty lines without comments.
+  // 1. The non-empty lines without comments (the values map is not needed).
   SettingsFile settings;
-  settings.loadLines(path, true);
+  settings.loadLines(path, false);
+  settings.pruneLines();
   // 2. Every line of the key keeps its text up to the '=' after the key and takes
   //    the new value. (Leading '=' bytes come before the key: cutting at the first
   //    '=' of "=key=old" would drop the key and lose the setting.)

@@ -30,6 +30,8 @@ bool TextReader::withinData(const char* at) const {
   return data != nullptr && at >= data && at < data + size;
 }
 
+bool TextReader::atEnd() const { return !withinData(cursor) || *cursor == '\0'; }
+
 bool TextReader::open(const std::string& path) {
   if (!fileTools.fileExists(path)) fatalError(path);
   int expected = fileTools.fileSize(path);

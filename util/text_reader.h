@@ -55,8 +55,12 @@ class TextReader {
   // skipToValue, then parseFloat of readWord.
   float readValueFloat();
 
+  // True once the cursor has reached the end of the data or a zero byte.
+  bool atEnd() const;
+  // Moves the cursor past spaces, tabs, CR and LF.
+  void skipBlanks();
+
  private:
   bool withinData(const char* at) const;
   std::string collectNumberRun(bool withPoint);
-  void skipBlanks();
 };
