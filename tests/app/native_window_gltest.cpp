@@ -13,10 +13,10 @@
 // clang-format on
 
 #include <algorithm>
-#include <cstdlib>
-#include <string>
 
 namespace {
+
+using nativeevents::Geometry;
 
 const int kFirstColorBits = 24;
 
@@ -45,11 +45,6 @@ const ::testing::Environment* const firstCreate =
 
 const DWORD kWindowed = WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VISIBLE;
 
-struct Geometry {
-  int x, y;
-  unsigned width, height;
-};
-
 class NativeWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -64,15 +59,7 @@ class NativeWindowTest : public ::testing::Test {
     ASSERT_NE(window_.hwnd, nullptr);
   }
 
-  Geometry geometry() const {
-    Window root;
-    Geometry g{};
-    if (!nativeevents::onServer(window_.hwnd)) return g;
-    unsigned border, depth;
-    XGetGeometry(nativeevents::windowsDisplay(), win32XWindow(window_.hwnd), &root, &g.x, &g.y,
-                 &g.width, &g.height, &border, &depth);
-    return g;
-  }
+  Geometry geometry() const { return nativeevents::geometryOf(window_.hwnd); }
 
   DWORD style() const { return static_cast<DWORD>(GetWindowLongA(window_.hwnd, GWL_STYLE)); }
 
@@ -117,9 +104,7 @@ TEST_F(NativeWindowTest, CreateShowsAWindowOfTheClientSizeWithItsContextCurrent)
 
   ASSERT_TRUE(nativeevents::onServer(window_.hwnd));
   Display* display = nativeevents::windowsDisplay();
-  XWindowAttributes attributes;
-  XGetWindowAttributes(display, win32XWindow(window_.hwnd), &attributes);
-  EXPECT_EQ(attributes.map_state, IsViewable);
+  EXPECT_EQ(nativeevents::mapStateOf(window_.hwnd), IsViewable);
   Window focus;
   int revert;
   XGetInputFocus(display, &focus, &revert);

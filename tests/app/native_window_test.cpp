@@ -4,7 +4,6 @@
 #include "app/native_window.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -69,7 +69,7 @@ TEST_F(WindowTest, DisplayFrameAdvancesClockAndInputThenLeavesModelview) {
 }
 
 TEST_F(WindowTest, FrameClearsToBlack) {
-  glClearColor(0, 0, 0, 0);
+  displayFrame();
   glDrawBuffer(GL_BACK);
   glClear(GL_COLOR_BUFFER_BIT);
   GLfloat clear[4];

@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+#include "tests/support/gl_feedback.h"
+
 namespace gametest {
 
 struct DrawnQuad {
@@ -61,31 +63,15 @@ inline DrawnQuad boundsOf(const std::vector<const FeedbackTriangle*>& triangles)
 
 // Runs draw in feedback mode and returns the quads it emitted, in order.
 inline std::vector<DrawnQuad> recordQuads(const std::function<void()>& draw) {
-  static std::vector<GLfloat> buffer(1 << 21);
-  glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR, buffer.data());
-  glRenderMode(GL_FEEDBACK);
-  draw();
-  GLint used = glRenderMode(GL_RENDER);
-
   std::vector<FeedbackTriangle> triangles;
-  const int kVertexFloats = 7;  // x, y, z, r, g, b, a
-  for (GLint i = 0; i < used;) {
-    GLint token = static_cast<GLint>(buffer[i++]);
-    if (token == GL_PASS_THROUGH_TOKEN) {
-      ++i;
-    } else if (token == GL_POLYGON_TOKEN) {
-      GLint count = static_cast<GLint>(buffer[i++]);
-      FeedbackTriangle polygon;
-      for (GLint v = 0; v < count; ++v, i += kVertexFloats) {
-        polygon.push_back({buffer[i], buffer[i + 1], buffer[i + 3], buffer[i + 4], buffer[i + 5]});
-      }
-      triangles.push_back(polygon);
-    } else if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
-      i += 2 * kVertexFloats;
-    } else {
-      i += kVertexFloats;  // point, bitmap, draw-pixel and copy-pixel tokens
+  glfeedback::capture(GL_3D_COLOR, draw, [&](GLint token, int count, const GLfloat* v) {
+    if (token != GL_POLYGON_TOKEN) return;
+    FeedbackTriangle polygon;
+    for (int k = 0; k < count; ++k, v += glfeedback::vertexValues(GL_3D_COLOR)) {
+      polygon.push_back({v[0], v[1], v[3], v[4], v[5]});  // x, y, r, g, b
     }
-  }
+    triangles.push_back(polygon);
+  });
 
   std::vector<DrawnQuad> quads;
   for (size_t t = 0; t < triangles.size();) {

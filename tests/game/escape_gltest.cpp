@@ -17,10 +17,11 @@ testsupport::ChildEnd frameWithEscapeCounter(bool playing, int32_t escapeCounter
   return testsupport::runInChild(folder.path(), [&] {
     useSceneProjection();
     fillDistinctSpriteSizes();
-    resetInputAndClock();
-    formationSpeed = 20;
-    playerShotSlots = 3;
-    if (playing) newGame();
+    if (playing) {
+      startGame(20, 3);
+    } else {
+      resetInputAndClock();
+    }
     keyHeld[VK_ESCAPE] = escapeCounter;
     gameFrame();
   });

@@ -44,16 +44,16 @@ inline void useSceneProjection(float offset = 0, int viewWidth = 1024, int viewH
 // (feedback mode draws nothing, so the window's own size does not matter).
 inline void useRoomyProjection() { useSceneProjection(0, 2048, 1536); }
 
-// The slots the game draws with.
-const int kGameSlots[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 20, 21, 22, 23};
-
-// Slot s becomes a textureless picture of (40 + 2s) x (30 + 2s) pixels, so a
-// drawn quad's size tells which slot it came from.
+// Each slot the game loads a picture into (gamePictures) becomes a textureless
+// picture of (40 + 2s) x (30 + 2s) pixels, so a drawn quad's size tells which
+// slot it came from.
 inline int handWidth(int slot) { return 40 + 2 * slot; }
 inline int handHeight(int slot) { return 30 + 2 * slot; }
 inline void fillDistinctSpriteSizes() {
-  for (int slot : kGameSlots)
+  for (const PictureEntry& picture : gamePictures) {
+    const int slot = picture.slot;
     spriteTable[slot] = Sprite{0, handWidth(slot), handHeight(slot), false};
+  }
 }
 
 // Loads the real pictures from the build's Images folder into their slots.
@@ -107,9 +107,10 @@ inline int standingBricks() {
   return count;
 }
 
-inline int shotsInAir(const float* shotX, int slots) {
+// Taken slots of a whole shot array (kShotCapacity entries).
+inline int shotsInAir(const float* shotX) {
   int count = 0;
-  for (int i = 0; i < slots; ++i) count += (shotX[i] != kFreeShot) ? 1 : 0;
+  for (int i = 0; i < kShotCapacity; ++i) count += (shotX[i] != kFreeShot) ? 1 : 0;
   return count;
 }
 

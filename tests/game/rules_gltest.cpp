@@ -4,7 +4,7 @@
 // the ship, the ship's movement, firing and the alien fire.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <cstddef>
 
 #include "game/field.h"
 #include "game/game_state.h"
@@ -63,8 +63,8 @@ TEST_F(Rules, NewGameResetsEverythingButTheLevel) {
   EXPECT_EQ(lives, 3);
   EXPECT_EQ(shipX, 200);
   EXPECT_EQ(shipY, 38);
-  EXPECT_EQ(shotsInAir(playerShotX, kShotCapacity), 0);
-  EXPECT_EQ(shotsInAir(alienShotX, kShotCapacity), 0);
+  EXPECT_EQ(shotsInAir(playerShotX), 0);
+  EXPECT_EQ(shotsInAir(alienShotX), 0);
   EXPECT_EQ(formationSpeed, -20);
   EXPECT_EQ(playerShotSlots, 2);
 }
@@ -153,8 +153,7 @@ TEST_F(Rules, OnlyLivingAliensInvade) {
 }
 
 TEST_F(Rules, AlienShotDownOnTheLineStillInvades) {
-  for (auto& column : alienAlive)
-    for (int32_t& alive : column) alive = 0;
+  killAllAliens();
   alienAlive[0][6] = 1;
   formationY = -280;  // row 6 at 57
   playerShotX[0] = alienX(0);
@@ -225,41 +224,39 @@ void onlyBrickStanding(int k, int l) {
   brickAlive[k][l] = 1;
 }
 
-TEST_F(Rules, PlayerShotOnBrickWithin10Pixels) {
-  struct Case {
-    float dx, dy;
-    bool hits;
-  };
-  const Case cases[] = {{0, 0, true},   {9.9f, 0, true}, {0, -9.9f, true},
-                        {10, 0, false}, {0, 10, false},  {7.1f, 7.1f, false}};
-  for (const Case& c : cases) {
+struct BrickHitCase {
+  float dx, dy;
+  bool hits;
+};
+
+// For each case a new game with only brick (k, l) standing, one shot in slot
+// `slot` of (shotX, shotY) at (dx, dy) from the brick's centre, and one field
+// step: the brick and the shot are both gone on a hit, both still there otherwise.
+template <size_t N>
+void expectBrickHits(const BrickHitCase (&cases)[N], float* shotX, float* shotY, int slot, int k,
+                     int l) {
+  for (const BrickHitCase& c : cases) {
     startGame(0, 3);
-    onlyBrickStanding(9, 3);
-    playerShotX[1] = brickX(9) + c.dx;
-    playerShotY[1] = brickY(3) + c.dy;
+    onlyBrickStanding(k, l);
+    shotX[slot] = brickX(k) + c.dx;
+    shotY[slot] = brickY(l) + c.dy;
     updateField();
-    EXPECT_EQ(brickAlive[9][3], c.hits ? 0 : 1) << "dx " << c.dx << " dy " << c.dy;
-    EXPECT_EQ(playerShotX[1] == kFreeShot, c.hits) << "dx " << c.dx << " dy " << c.dy;
+    EXPECT_EQ(brickAlive[k][l], c.hits ? 0 : 1) << "dx " << c.dx << " dy " << c.dy;
+    EXPECT_EQ(shotX[slot] == kFreeShot, c.hits) << "dx " << c.dx << " dy " << c.dy;
   }
 }
 
+TEST_F(Rules, PlayerShotOnBrickWithin10Pixels) {
+  const BrickHitCase cases[] = {{0, 0, true},   {9.9f, 0, true}, {0, -9.9f, true},
+                                {10, 0, false}, {0, 10, false},  {7.1f, 7.1f, false}};
+  expectBrickHits(cases, playerShotX, playerShotY, 1, 9, 3);
+}
+
 TEST_F(Rules, AlienShotOnBrickHitsInsideTheEllipse) {
-  struct Case {
-    float dx, dy;
-    bool hits;
-  };
-  const Case cases[] = {{10, 0, true},   {-10, 0, true},   {11, 0, false},
-                        {-11, 0, false}, {0, 14.9f, true}, {0, -14.9f, true},
-                        {0, 15, false},  {7, 10, true},    {8, 10, false}};
-  for (const Case& c : cases) {
-    startGame(0, 3);
-    onlyBrickStanding(20, 2);
-    alienShotX[4] = brickX(20) + c.dx;
-    alienShotY[4] = brickY(2) + c.dy;
-    updateField();
-    EXPECT_EQ(brickAlive[20][2], c.hits ? 0 : 1) << "dx " << c.dx << " dy " << c.dy;
-    EXPECT_EQ(alienShotX[4] == kFreeShot, c.hits) << "dx " << c.dx << " dy " << c.dy;
-  }
+  const BrickHitCase cases[] = {{10, 0, true},   {-10, 0, true},   {11, 0, false},
+                                {-11, 0, false}, {0, 14.9f, true}, {0, -14.9f, true},
+                                {0, 15, false},  {7, 10, true},    {8, 10, false}};
+  expectBrickHits(cases, alienShotX, alienShotY, 4, 20, 2);
 }
 
 TEST_F(Rules, ShotsOnlyTestTheirOwnSlots) {
@@ -316,22 +313,22 @@ TEST_F(Rules, SpaceFiresOnThePressOnly) {
   updateShots();
   EXPECT_EQ(playerShotX[0], 321);
   EXPECT_EQ(playerShotY[0], 44 + 30 + 300 * 0.0625f);
-  EXPECT_EQ(shotsInAir(playerShotX, kShotCapacity), 1);
+  EXPECT_EQ(shotsInAir(playerShotX), 1);
 
   keyHeld[VK_SPACE] = 2;  // still held: no new shot
   updateShots();
-  EXPECT_EQ(shotsInAir(playerShotX, kShotCapacity), 1);
+  EXPECT_EQ(shotsInAir(playerShotX), 1);
 }
 
 TEST_F(Rules, ShotSlotsBoundTheShotsInTheAir) {
   keyHeld[VK_SPACE] = 1;
   for (int press = 0; press < 4; ++press) updateShots();
-  EXPECT_EQ(shotsInAir(playerShotX, kShotCapacity), 3);  // the fourth press is lost
+  EXPECT_EQ(shotsInAir(playerShotX), 3);  // the fourth press is lost
 
   // Frames without a press until the first shot passes the top.
   keyHeld[VK_SPACE] = 0;
   while (playerShotX[0] != kFreeShot) updateShots();
-  EXPECT_LT(shotsInAir(playerShotX, kShotCapacity), 3);
+  EXPECT_LT(shotsInAir(playerShotX), 3);
   keyHeld[VK_SPACE] = 1;
   updateShots();
   EXPECT_NE(playerShotX[0], kFreeShot);
@@ -343,7 +340,7 @@ TEST_F(Rules, EasyLevelUsesFiftySlots) {
   frameClock.dt = 0.001f;  // no shot reaches the top meanwhile
   keyHeld[VK_SPACE] = 1;
   for (int press = 0; press < 60; ++press) updateShots();
-  EXPECT_EQ(shotsInAir(playerShotX, kShotCapacity), 50);
+  EXPECT_EQ(shotsInAir(playerShotX), 50);
   EXPECT_EQ(playerShotX[50], kFreeShot);
 }
 
@@ -373,7 +370,7 @@ bool atALivingAlien(float x, float y) {
 TEST_F(Rules, SixAlienShotsStartAtOnceFromLivingAliens) {
   frameClock.dt = 0.0625f;  // 150 * dt = 9.375, exact
   updateShots();
-  EXPECT_EQ(shotsInAir(alienShotX, kShotCapacity), 6);
+  EXPECT_EQ(shotsInAir(alienShotX), 6);
   for (int j = 0; j < 6; ++j) {
     EXPECT_TRUE(atALivingAlien(alienShotX[j], alienShotY[j] + 9.375f)) << "shot " << j;
   }
@@ -385,7 +382,7 @@ TEST_F(Rules, AlienShotsAreRefilledAtTheNextShotStep) {
   alienShotY[3] = 31;
   updateShots();
   EXPECT_EQ(alienShotX[3], kFreeShot);
-  EXPECT_EQ(shotsInAir(alienShotX, kShotCapacity), 5);
+  EXPECT_EQ(shotsInAir(alienShotX), 5);
   // One is stopped by a brick in the field step: the same frame's shot step refills it.
   onlyBrickStanding(0, 0);
   alienShotX[1] = brickX(0);
@@ -395,7 +392,7 @@ TEST_F(Rules, AlienShotsAreRefilledAtTheNextShotStep) {
   EXPECT_EQ(alienShotX[1], kFreeShot);
   EXPECT_EQ(brickAlive[0][0], 0);
   updateShots();
-  EXPECT_EQ(shotsInAir(alienShotX, kShotCapacity), 6);
+  EXPECT_EQ(shotsInAir(alienShotX), 6);
   EXPECT_GT(alienShotY[1], 300);
   EXPECT_GT(alienShotY[3], 300);
 }
@@ -481,6 +478,6 @@ TEST_F(Rules, DestroyingTheLastAlienEndsTheGame) {
   updateShots();
   EXPECT_FALSE(gameRunning);
   EXPECT_EQ(score, 50);
-  EXPECT_EQ(shotsInAir(alienShotX, kShotCapacity), 1);  // no new alien shot
-  EXPECT_EQ(alienShotY[0], 300 - 9.375f);               // the old one still moves
+  EXPECT_EQ(shotsInAir(alienShotX), 1);    // no new alien shot
+  EXPECT_EQ(alienShotY[0], 300 - 9.375f);  // the old one still moves
 }

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
 #include "game/game_state.h"
 #include "game/screens.h"
 #include "tests/game/drawn_quads.h"
@@ -228,9 +227,7 @@ TEST_F(Screens, HudPrintsScoreAndLivesInThePanels) {
 }
 
 TEST_F(Screens, RestartDuringPlayTintsBlueAndAbandonsTheGameOnThePress) {
-  formationSpeed = 20;
-  playerShotSlots = 3;
-  newGame();
+  startGame(20, 3);
   score = 340;
   lives = 2;
   float w = 0.4f * buttonWidth();
@@ -268,14 +265,12 @@ TEST_F(Screens, GameFrameShowsTheScreenThatGameRunningSays) {
   EXPECT_EQ(quadsAt(title, 100, 500, w, h).size(), 1u);
   EXPECT_EQ(formationX, 0);
 
-  formationSpeed = 20;
-  playerShotSlots = 3;
-  newGame();
+  startGame(20, 3);
   std::vector<DrawnQuad> play = recordQuads(gameFrame);
   EXPECT_EQ(quadsAt(play, 100, 500, w, h).size(), 0u);
   // Both playing steps ran: the formation moved and the aliens fired.
   EXPECT_NEAR(formationX, 2, 1e-4);
-  EXPECT_EQ(shotsInAir(alienShotX, kShotCapacity), 6);
+  EXPECT_EQ(shotsInAir(alienShotX), 6);
   expectColourIsWhite();
 }
 
@@ -297,9 +292,7 @@ TEST_F(Screens, AClickStartsPlayOnTheNextFrameWithTheTitleStillDrawn) {
 }
 
 TEST_F(Screens, GameOverReturnsToTheTitleWithTheLastScoreAndLives) {
-  formationSpeed = 50;
-  playerShotSlots = 2;
-  newGame();
+  startGame(50, 2);
   killAllAliens();
   score = 420;
   lives = 2;

@@ -37,8 +37,7 @@ std::string block(int row, int yUp, int yAlign, int yDown,
   text += "yup    =" + std::to_string(yUp) + "\r\n";
   text += "yalign =" + std::to_string(yAlign) + "\r\n";
   text += "ydown  =" + std::to_string(yDown) + "\r\n\r\n";
-  for (const char* line : cellLines) text += std::string(line) + "\r\n";
-  return text;
+  return text + crlf(cellLines);
 }
 
 // The example block of the format: A from 1 to 30 and B from 33 to 60.

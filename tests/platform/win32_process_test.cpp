@@ -8,13 +8,13 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "tests/support/file_waiting.h"
 #include "tests/support/test_support.h"
 
+using testsupport::physicalPath;
 using testsupport::TempDir;
 using testsupport::waitForFileText;
 using Words = std::vector<std::string>;
@@ -69,13 +69,6 @@ class StartProcess : public ::testing::Test {
                           currentDirectory, &startup, &info);
   }
 
-  std::string physical(const std::string& path) {
-    char* resolved = realpath(path.c_str(), nullptr);
-    std::string result = resolved != nullptr ? resolved : "";
-    std::free(resolved);
-    return result;
-  }
-
   char previous[4096];
   TempDir folder;
   PROCESS_INFORMATION info = {};
@@ -88,7 +81,7 @@ TEST_F(StartProcess, RunsInTheGivenFolderWithTheSplitArguments) {
   ASSERT_NE(start(line, "work\\"), 0);
   EXPECT_NE(info.dwProcessId, 0u);
   EXPECT_EQ(info.hProcess, nullptr);
-  EXPECT_EQ(waitForFileText("work/o.txt"), "a b|c\"d|" + physical("work") + "|");
+  EXPECT_EQ(waitForFileText("work/o.txt"), "a b|c\"d|" + physicalPath("work") + "|");
 }
 
 TEST_F(StartProcess, ARelativeProgramIsTakenFromTheCallersFolder) {
@@ -96,7 +89,7 @@ TEST_F(StartProcess, ARelativeProgramIsTakenFromTheCallersFolder) {
   testsupport::writeFile("tools/where.sh", "#!/bin/sh\npwd -P > w.tmp && mv w.tmp w.txt\n");
   chmod("tools/where.sh", 0700);
   ASSERT_NE(start("tools\\where.sh", "work/"), 0);
-  EXPECT_EQ(waitForFileText("work/w.txt"), physical("work") + "\n");
+  EXPECT_EQ(waitForFileText("work/w.txt"), physicalPath("work") + "\n");
 }
 
 TEST_F(StartProcess, ABatchFileRunsItsLinesThroughTheShell) {

@@ -5,12 +5,9 @@
 #include <gtest/gtest.h>
 // clang-format off
 #include <GL/gl.h>
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 // clang-format on
 
-#include <string>
 #include <vector>
 
 #include "platform/win32_window.h"
@@ -18,9 +15,14 @@
 
 namespace {
 
+using nativeevents::Geometry;
+using nativeevents::geometryOf;
+using nativeevents::mapStateOf;
+using nativeevents::onServer;
 using nativeevents::sendButton;
 using nativeevents::sendMotion;
 using nativeevents::sendProtocol;
+using nativeevents::windowsDisplay;
 
 struct Received {
   HWND window;
@@ -40,11 +42,6 @@ std::vector<UINT> messagesReceived() {
   for (const Received& r : received) messages.push_back(r.message);
   return messages;
 }
-
-struct Geometry {
-  int x, y;
-  unsigned width, height;
-};
 
 class Win32WindowTest : public ::testing::Test {
  protected:
@@ -73,38 +70,16 @@ class Win32WindowTest : public ::testing::Test {
     return window;
   }
 
-  static Display* xDisplay() { return static_cast<Display*>(win32XDisplay()); }
-
-  // Whether the window has an X window to ask about (a failed create leaves none).
-  static bool onServer(HWND window) { return xDisplay() != nullptr && win32XWindow(window) != 0; }
-
-  static Geometry geometryOf(HWND window) {
-    Window root;
-    Geometry g{};
-    if (!onServer(window)) return g;
-    unsigned border, depth;
-    XGetGeometry(xDisplay(), win32XWindow(window), &root, &g.x, &g.y, &g.width, &g.height, &border,
-                 &depth);
-    return g;
-  }
-
-  static int mapStateOf(HWND window) {
-    if (!onServer(window)) return -1;
-    XWindowAttributes attributes;
-    XGetWindowAttributes(xDisplay(), win32XWindow(window), &attributes);
-    return attributes.map_state;
-  }
-
   // The decorations word of the window-manager hints, -1 without hints.
   static long decorationsOf(HWND window) {
     if (!onServer(window)) return -1;
-    Atom hintsAtom = XInternAtom(xDisplay(), "_MOTIF_WM_HINTS", False);
+    Atom hintsAtom = XInternAtom(windowsDisplay(), "_MOTIF_WM_HINTS", False);
     Atom type;
     int format;
     unsigned long count, after;
     unsigned char* data = nullptr;
-    XGetWindowProperty(xDisplay(), win32XWindow(window), hintsAtom, 0, 5, False, hintsAtom, &type,
-                       &format, &count, &after, &data);
+    XGetWindowProperty(windowsDisplay(), win32XWindow(window), hintsAtom, 0, 5, False, hintsAtom,
+                       &type, &format, &count, &after, &data);
     long decorations = -1;
     if (data != nullptr && count == 5) {
       long* hints = reinterpret_cast<long*>(data);
@@ -141,15 +116,15 @@ TEST_F(Win32WindowTest, CreateMakesAnXWindowOfTheClientSizeAndSendsItsSize) {
   EXPECT_EQ(outer.bottom, 179);
 
   char* name = nullptr;
-  XFetchName(xDisplay(), win32XWindow(window), &name);
+  XFetchName(windowsDisplay(), win32XWindow(window), &name);
   ASSERT_NE(name, nullptr);
   EXPECT_STREQ(name, "Platform test");
   XFree(name);
   Atom* protocols = nullptr;
   int count = 0;
-  XGetWMProtocols(xDisplay(), win32XWindow(window), &protocols, &count);
+  XGetWMProtocols(windowsDisplay(), win32XWindow(window), &protocols, &count);
   ASSERT_EQ(count, 1);
-  EXPECT_EQ(protocols[0], XInternAtom(xDisplay(), "WM_DELETE_WINDOW", False));
+  EXPECT_EQ(protocols[0], XInternAtom(windowsDisplay(), "WM_DELETE_WINDOW", False));
   XFree(protocols);
   EXPECT_EQ(mapStateOf(window), IsUnmapped);
   EXPECT_EQ(GetWindowLongA(window, GWL_STYLE), static_cast<LONG>(kFramed));
@@ -214,7 +189,7 @@ TEST_F(Win32WindowTest, MoveWindowResizesTheXWindowAndSendsEachNewSizeOnce) {
   EXPECT_EQ(MoveWindow(window, 70, 80, 316, 239, TRUE), TRUE);  // a move alone sends no size
   EXPECT_EQ(geometryOf(window).x, 70);
   EXPECT_EQ(MoveWindow(window, 70, 80, 416, 339, TRUE), TRUE);
-  XSync(xDisplay(), False);
+  XSync(windowsDisplay(), False);
   // The server's notices of our own resizes add nothing, not even the stale 300 x 200 one
   // that arrives after the size has moved on to 400 x 300.
   EXPECT_EQ(pumpNativeMessages(), 0);
@@ -243,7 +218,7 @@ TEST_F(Win32WindowTest, ShowWindowMapsAndFocusFollowsViewableWindows) {
   EXPECT_EQ(SetFocus(other), window);
   Window focus;
   int revert;
-  XGetInputFocus(xDisplay(), &focus, &revert);
+  XGetInputFocus(windowsDisplay(), &focus, &revert);
   EXPECT_EQ(focus, win32XWindow(other));
 
   EXPECT_EQ(ShowWindow(window, SW_HIDE), TRUE);

@@ -49,6 +49,10 @@ void expectColour(const float got[4], float r, float g, float b, float a) {
   EXPECT_FLOAT_EQ(got[3], a);
 }
 
+void expectColour(const float got[4], const float want[4]) {
+  expectColour(got, want[0], want[1], want[2], want[3]);
+}
+
 void expectPlace(const FbVertex& v, float x, float y, float z, float tolerance = 2e-3f) {
   EXPECT_NEAR(v.x, x, tolerance);
   EXPECT_NEAR(v.y, y, tolerance);
@@ -61,6 +65,7 @@ void expectRgb(const FbVertex& v, float r, float g, float b) {
   EXPECT_FLOAT_EQ(v.b, b);
 }
 
+// Each test starts from the fixture's plain state, so none tidies up after itself.
 class DebugDraw : public shapetest::FeedbackTest {};
 
 const RectF kSmallRect = {0, 10, 0, 20};
@@ -94,8 +99,6 @@ TEST_F(DebugDraw, LinesAndPointsLeaveTexturingAndDepthOnWithTheirSizeAndColour) 
     glGetFloatv(GL_CURRENT_COLOR, colour);
     expectColour(colour, 0.25f, 0.5f, 0.75f, 1);
   }
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_DEPTH_TEST);
 }
 
 TEST_F(DebugDraw, LineIsOneSegmentOfItsWidthDrawnUntextured) {
@@ -107,8 +110,6 @@ TEST_F(DebugDraw, LineIsOneSegmentOfItsWidthDrawnUntextured) {
   expectPlace(p[0].v[1], -40, 50, -60);
   expectRgb(p[0].v[1], 1, 0, 0);
   EXPECT_FLOAT_EQ(floatState(GL_LINE_WIDTH), 2.5f);
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_DEPTH_TEST);
 }
 
 TEST_F(DebugDraw, PointsLandWhereGiven) {
@@ -122,8 +123,6 @@ TEST_F(DebugDraw, PointsLandWhereGiven) {
   expectPlace(p[0].v[0], 10, 20, 30);
   expectRgb(p[0].v[0], 0, 1, 0);
   expectPlace(p[1].v[0], -5, 7, 0);
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_DEPTH_TEST);
 }
 
 TEST_F(DebugDraw, RectOutlineLoopsThroughFourCornersInTheCurrentLineWidth) {
@@ -146,8 +145,6 @@ TEST_F(DebugDraw, RectOutlineLoopsThroughFourCornersInTheCurrentLineWidth) {
     }
     EXPECT_FLOAT_EQ(floatState(GL_LINE_WIDTH), 3);
   }
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_DEPTH_TEST);
 }
 
 TEST_F(DebugDraw, MatrixAxesDrawTheRowsInRedGreenBlue) {
@@ -162,8 +159,6 @@ TEST_F(DebugDraw, MatrixAxesDrawTheRowsInRedGreenBlue) {
     expectRgb(p[i].v[0], colours[i][0], colours[i][1], colours[i][2]);
   }
   EXPECT_FLOAT_EQ(floatState(GL_LINE_WIDTH), 1);
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_DEPTH_TEST);
 }
 
 // --- arrows and the axes gizmo ---------------------------------------------------
@@ -180,7 +175,6 @@ TEST_F(DebugDraw, ArrowRunsForItsLengthAlongTheNormalisedDirection) {
     EXPECT_EQ(envMode(), GL_MODULATE);
     EXPECT_EQ(glIsEnabled(GL_TEXTURE_2D), texturing) << "texturing is left as it was";
   }
-  glDisable(GL_TEXTURE_2D);
 }
 
 TEST_F(DebugDraw, AxesAreThreeColouredArrowsWithConeTipsAlongTheirAxes) {
@@ -223,45 +217,67 @@ TEST(RotationToMatrix, PutsTheRowsIntoTheUpperLeftAndOneInTheCorner) {
   for (int i = 0; i < 16; ++i) EXPECT_EQ(out[i], want[i]) << i;
 }
 
-// The state a gizmo must hand back, set to values no gizmo step uses.
+// Render state that the gizmos and the saved render state take and hand back.
+struct StateValues {
+  bool enabled;  // texturing, depth test and blending
+  GLint envMode;
+  float envColour[4];
+  GLint shadeModel;
+  float colour[4];
+  GLint viewport[4];
+};
+
+void setState(const StateValues& state) {
+  for (GLenum capability : {GL_TEXTURE_2D, GL_DEPTH_TEST, GL_BLEND}) {
+    if (state.enabled) {
+      glEnable(capability);
+    } else {
+      glDisable(capability);
+    }
+  }
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, state.envMode);
+  glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, state.envColour);
+  glShadeModel(state.shadeModel);
+  glColor4fv(state.colour);
+  glViewport(state.viewport[0], state.viewport[1], state.viewport[2], state.viewport[3]);
+}
+
+// The caller's state, set to values no gizmo step uses, and another to overwrite it with.
+const StateValues kCallersState = {
+    true,
+    GL_DECAL,
+    {0.1f, 0.2f, 0.3f, 0.4f},
+    GL_FLAT,
+    {0.5f, 0.25f, 0.125f, 0.75f},
+    {0, 0, 1024, 768},
+};
+const StateValues kOtherState = {
+    false, GL_MODULATE, {0, 0, 0, 0}, GL_SMOOTH, {1, 1, 1, 1}, {10, 10, 20, 20},
+};
+
 class GizmoTest : public DebugDraw {
  protected:
   void SetUp() override {
     DebugDraw::SetUp();
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
-    const float envColour[4] = {0.1f, 0.2f, 0.3f, 0.4f};
-    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, envColour);
-    glShadeModel(GL_FLAT);
-    glColor4f(0.5f, 0.25f, 0.125f, 0.75f);
-    glViewport(0, 0, 1024, 768);
+    setState(kCallersState);
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
-  }
-  void TearDown() override {
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    shapetest::setPixelProjection();
-    DebugDraw::TearDown();
   }
   void expectStateHandedBack() {
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
-    EXPECT_EQ(envMode(), GL_DECAL);
+    EXPECT_EQ(envMode(), kCallersState.envMode);
     float colour[4];
     glGetTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, colour);
-    expectColour(colour, 0.1f, 0.2f, 0.3f, 0.4f);
-    EXPECT_EQ(integerState(GL_SHADE_MODEL), GL_FLAT);
+    expectColour(colour, kCallersState.envColour);
+    EXPECT_EQ(integerState(GL_SHADE_MODEL), kCallersState.shadeModel);
     glGetFloatv(GL_CURRENT_COLOR, colour);
-    expectColour(colour, 0.5f, 0.25f, 0.125f, 0.75f);
+    expectColour(colour, kCallersState.colour);
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
-    EXPECT_EQ(viewport[2], 1024);
-    EXPECT_EQ(viewport[3], 768);
+    EXPECT_EQ(viewport[2], kCallersState.viewport[2]);
+    EXPECT_EQ(viewport[3], kCallersState.viewport[3]);
     EXPECT_EQ(integerState(GL_TEXTURE_BINDING_2D), static_cast<GLint>(texture_));
     EXPECT_EQ(integerState(GL_MATRIX_MODE), GL_MODELVIEW);
   }
@@ -351,21 +367,12 @@ TEST_F(DebugDraw, GlStateRestoresBlendTexturingShadingModeAndColour) {
   glDisable(GL_BLEND);
   captured.capture();
   EXPECT_FALSE(captured.blend) << "capture reads the state again";
-  glDisable(GL_DEPTH_TEST);
 }
 
 TEST_F(GizmoTest, SavedRenderStateComesBackButTheTextureIsNotRebound) {
   savedRenderState.save();
   EXPECT_EQ(savedRenderState.boundTexture, static_cast<GLint>(texture_));
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_BLEND);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-  const float black[4] = {0, 0, 0, 0};
-  glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, black);
-  glShadeModel(GL_SMOOTH);
-  glColor4f(1, 1, 1, 1);
-  glViewport(10, 10, 20, 20);
+  setState(kOtherState);
   glBindTexture(GL_TEXTURE_2D, 0);
   savedRenderState.restore();
   EXPECT_EQ(integerState(GL_TEXTURE_BINDING_2D), 0);
@@ -398,8 +405,6 @@ TEST_F(DebugDraw, Default3DStateIsTexturedDepthTestedFlatAndUnlit) {
   glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
   EXPECT_EQ(minFilter, GL_LINEAR);
   EXPECT_EQ(magFilter, GL_LINEAR);
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_DEPTH_TEST);
 }
 
 // --- overlay projection ------------------------------------------------------------
@@ -431,7 +436,6 @@ TEST_F(DebugDraw, OverlayPutsPixelZeroTopLeftWithYDownElseBottomLeft) {
     EXPECT_NEAR(p[0].v[0].x + shapetest::kHalfWidth, 10, 1e-3);
     EXPECT_NEAR(p[0].v[0].y + shapetest::kHalfHeight, c.windowY, 1e-3);
   }
-  shapetest::setPixelProjection();
 }
 
 // --- streaming texture -------------------------------------------------------------

@@ -34,10 +34,7 @@ class PickingGlTest : public ::testing::Test {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
   }
-  void TearDown() override {
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    glViewport(0, 0, 1024, 768);
-  }
+  void TearDown() override { EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)); }
 
   // Projection := 90-degree square perspective, near 1, far 10: the near plane spans
   // x, y in [-1, 1] at z = -1, the far plane [-10, 10] at z = -10.

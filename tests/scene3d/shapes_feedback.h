@@ -1,17 +1,14 @@
 // Test helper for the 3D toolkit's drawing: runs drawing code in OpenGL
-// feedback mode (GL_3D_COLOR_TEXTURE) under a known pixel-exact projection and
-// hands back what it emitted in object coordinates, with colours and the
-// texture coordinates after the texture matrix.
+// feedback mode (GL_3D_COLOR_TEXTURE, see tests/support/gl_feedback.h) under a
+// known pixel-exact projection and hands back what it emitted in object
+// coordinates, with colours and texture coordinates.
 //
 // The projection (viewport 1024 x 768, glOrtho(-512, 512, -384, 384, -1000,
 // 1000), identity model-view) maps object (x, y, z) to window
 // (x + 512, y + 384, (1 - z / 1000) / 2), which recordFeedback undoes.
-// Mesa splits polygons into triangles before feedback; quadsOf, quadStripOf and
-// fanOf join them back into the vertex order that was submitted, given Mesa's
-// splitting (a quad a b c d becomes a b d + b c d; quad k of a strip is
-// submitted as v2k+2, v2k, v2k+1, v2k+3). Mesa applies the texture matrix to
-// the fed-back texture coordinates only while a complete texture is enabled.
-// Needs a current GL context.
+// quadsOf, quadStripOf and fanOf join Mesa's triangles back into the vertex
+// order that was submitted (a quad a b c d becomes a b d + b c d; quad k of a
+// strip is submitted as v2k+2, v2k, v2k+1, v2k+3). Needs a current GL context.
 #pragma once
 
 #include <GL/gl.h>
@@ -21,6 +18,7 @@
 #include <functional>
 #include <vector>
 
+#include "tests/support/gl_feedback.h"
 #include "tests/support/test_support.h"
 
 namespace shapetest {
@@ -54,51 +52,42 @@ inline void setPixelProjection() {
   glLoadIdentity();
 }
 
-inline FbVertex readVertex(const std::vector<GLfloat>& buffer, GLint& i) {
+// One fed-back vertex: x y z, r g b a, s t r q.
+inline FbVertex readVertex(const GLfloat* f) {
   FbVertex v;
-  v.x = buffer[i] - kHalfWidth;
-  v.y = buffer[i + 1] - kHalfHeight;
-  v.z = kDepth * (1 - 2 * buffer[i + 2]);
-  v.r = buffer[i + 3];
-  v.g = buffer[i + 4];
-  v.b = buffer[i + 5];
-  v.a = buffer[i + 6];
-  const float q = buffer[i + 10] != 0 ? buffer[i + 10] : 1;
-  v.s = buffer[i + 7] / q;
-  v.t = buffer[i + 8] / q;
-  i += 11;  // x y z, r g b a, s t r q
+  v.x = f[0] - kHalfWidth;
+  v.y = f[1] - kHalfHeight;
+  v.z = kDepth * (1 - 2 * f[2]);
+  v.r = f[3];
+  v.g = f[4];
+  v.b = f[5];
+  v.a = f[6];
+  const float q = f[10] != 0 ? f[10] : 1;
+  v.s = f[7] / q;
+  v.t = f[8] / q;
   return v;
 }
 
-// Runs draw in feedback mode and returns its primitives in the order emitted.
+// Runs draw in feedback mode and returns its points, lines and polygons in the order emitted.
 inline Primitives recordFeedback(const std::function<void()>& draw) {
-  static std::vector<GLfloat> buffer(1 << 20);
-  glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR_TEXTURE, buffer.data());
-  glRenderMode(GL_FEEDBACK);
-  draw();
-  const GLint used = glRenderMode(GL_RENDER);
-  EXPECT_GE(used, 0) << "feedback buffer overflow";
+  constexpr int kValues = glfeedback::vertexValues(GL_3D_COLOR_TEXTURE);
   Primitives out;
-  for (GLint i = 0; i < used;) {
-    const GLint token = static_cast<GLint>(buffer[i++]);
-    FbPrimitive p;
-    if (token == GL_POINT_TOKEN) {
-      p.kind = FbKind::kPoint;
-      p.v.push_back(readVertex(buffer, i));
-    } else if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
-      p.kind = FbKind::kLine;
-      p.v.push_back(readVertex(buffer, i));
-      p.v.push_back(readVertex(buffer, i));
-    } else if (token == GL_POLYGON_TOKEN) {
-      p.kind = FbKind::kPolygon;
-      const GLint count = static_cast<GLint>(buffer[i++]);
-      for (GLint k = 0; k < count; ++k) p.v.push_back(readVertex(buffer, i));
-    } else {
-      ++i;  // pass-through and bitmap tokens carry one value here; none is expected
-      continue;
-    }
-    out.push_back(p);
-  }
+  const bool complete = glfeedback::capture(
+      GL_3D_COLOR_TEXTURE, draw, [&](GLint token, int count, const GLfloat* vertices) {
+        FbPrimitive p;
+        if (token == GL_POINT_TOKEN) {
+          p.kind = FbKind::kPoint;
+        } else if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
+          p.kind = FbKind::kLine;
+        } else if (token == GL_POLYGON_TOKEN) {
+          p.kind = FbKind::kPolygon;
+        } else {
+          return;  // bitmap and pixel rectangles; none is expected
+        }
+        for (int k = 0; k < count; ++k) p.v.push_back(readVertex(vertices + kValues * k));
+        out.push_back(p);
+      });
+  EXPECT_TRUE(complete) << "feedback buffer overflow";
   return out;
 }
 

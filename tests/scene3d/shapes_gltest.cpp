@@ -72,6 +72,7 @@ GLuint solidTexture(unsigned char r, unsigned char g, unsigned char b) {
   return name;
 }
 
+// Each test starts from the fixture's plain state, so none tidies up after itself.
 class Shapes : public shapetest::FeedbackTest {};
 
 // --- cone and spheres --------------------------------------------------------
@@ -212,12 +213,6 @@ class SkyboxTest : public Shapes {
     const int8_t turns[6] = {3, 0, 2, 1, 0, 1};
     for (int i = 0; i < 6; ++i) sky_.faceTurns[i] = turns[i];
   }
-  void TearDown() override {
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    Shapes::TearDown();
-  }
   Skybox sky_;
 };
 
@@ -309,7 +304,6 @@ TEST_F(SkyboxTest, EachFaceShowsItsOwnTexture) {
     EXPECT_EQ(pixel[1], c.g) << c.heading;
     EXPECT_EQ(pixel[2], c.b) << c.heading;
   }
-  glDisable(GL_TEXTURE_2D);
 }
 
 // --- rounded rectangles ------------------------------------------------------------
@@ -531,7 +525,6 @@ TEST_F(PoleMarkerTest, LeavesAlphaTestOffAndDepthTestOn) {
   GLint func = 0;
   glGetIntegerv(GL_ALPHA_TEST_FUNC, &func);
   EXPECT_EQ(func, GL_GREATER);
-  glDisable(GL_DEPTH_TEST);
 }
 
 TEST_F(PoleMarkerTest, AnimationZeroShowsNoFlag) {

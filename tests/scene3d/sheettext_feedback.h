@@ -1,11 +1,11 @@
 // Test helpers for the sheet-text, tunnel and piano tests: the polygons a piece
-// of drawing emits, captured through OpenGL feedback mode with window
-// position, colour and texture coordinates per vertex, and those polygons
-// joined back into the quads that were sent.
+// of drawing emits, captured through OpenGL feedback mode (GL_4D_COLOR_TEXTURE,
+// see tests/support/gl_feedback.h) with window position, colour and texture
+// coordinates per vertex, and those polygons joined back into the quads that
+// were sent.
 //
-// Mesa reports texture coordinates as given (before the texture matrix) and
-// splits a quad v0 v1 v2 v3 into the triangles (v0, v1, v3) and (v1, v2, v3);
-// quadsOf relies on that split and reports a failure when a pair does not fit
+// quadsOf relies on Mesa's split of a quad v0 v1 v2 v3 into the triangles
+// (v0, v1, v3) and (v1, v2, v3) and reports a failure when a pair does not fit
 // it (for example a quad cut by the view volume).
 #pragma once
 
@@ -16,6 +16,8 @@
 #include <functional>
 #include <vector>
 
+#include "tests/support/gl_feedback.h"
+
 namespace sheettexttest {
 
 struct FeedbackVertex {
@@ -25,41 +27,21 @@ struct FeedbackVertex {
 };
 using FeedbackPolygon = std::vector<FeedbackVertex>;
 
-// Every polygon draw() emits, in order (points and lines are skipped).
+// Every polygon draw() emits, in order (points, lines and the rest are skipped).
 inline std::vector<FeedbackPolygon> feedbackPolygons(const std::function<void()>& draw) {
-  static std::vector<GLfloat> buffer(1 << 21);
-  glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_4D_COLOR_TEXTURE, buffer.data());
-  glRenderMode(GL_FEEDBACK);
-  draw();
-  GLint used = glRenderMode(GL_RENDER);
-  EXPECT_GE(used, 0) << "feedback buffer overflow";
-  const int kVertexFloats = 12;  // x y z w, r g b a, s t r q
+  constexpr int kValues = glfeedback::vertexValues(GL_4D_COLOR_TEXTURE);
   std::vector<FeedbackPolygon> polygons;
-  for (GLint i = 0; i < used;) {
-    GLint token = static_cast<GLint>(buffer[i++]);
-    int vertices = 0;
-    switch (token) {
-      case GL_POLYGON_TOKEN: {
-        GLint count = static_cast<GLint>(buffer[i++]);
+  const bool complete = glfeedback::capture(
+      GL_4D_COLOR_TEXTURE, draw, [&](GLint token, int count, const GLfloat* vertices) {
+        if (token != GL_POLYGON_TOKEN) return;
         FeedbackPolygon polygon;
-        for (GLint v = 0; v < count; ++v, i += kVertexFloats) {
-          const GLfloat* f = &buffer[i];
+        for (int k = 0; k < count; ++k) {
+          const GLfloat* f = vertices + kValues * k;  // x y z w, r g b a, s t r q
           polygon.push_back({f[0], f[1], f[2], f[4], f[5], f[6], f[7], f[8], f[9]});
         }
         polygons.push_back(polygon);
-        break;
-      }
-      case GL_PASS_THROUGH_TOKEN: ++i; break;
-      case GL_POINT_TOKEN:
-      case GL_BITMAP_TOKEN:
-      case GL_DRAW_PIXEL_TOKEN:
-      case GL_COPY_PIXEL_TOKEN: vertices = 1; break;
-      case GL_LINE_TOKEN:
-      case GL_LINE_RESET_TOKEN: vertices = 2; break;
-      default: ADD_FAILURE() << "unknown feedback token " << token; return polygons;
-    }
-    i += vertices * kVertexFloats;
-  }
+      });
+  EXPECT_TRUE(complete) << "feedback buffer overflow";
   return polygons;
 }
 

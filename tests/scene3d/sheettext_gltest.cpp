@@ -376,14 +376,9 @@ Rgb pixelAt(int x, int y) {
 // 'A' (rows 4 to 14) is drawn above y0 + 11, its black (transparent) lower part not at all.
 void expectAGlyphPixels(int left, int y0) {
   for (int row = 0; row < 22; ++row) {
-    bool white = row >= 11;  // screen rows count up from the bottom of the quad
+    const int red = row >= 11 ? 255 : 0;  // screen rows count up from the bottom of the quad
     for (int column : {left + 1, left + 8}) {
-      Rgb p = pixelAt(column, y0 + row);
-      if (white) {
-        EXPECT_EQ(p.r, 255) << "row " << row << " column " << column;
-      } else {
-        EXPECT_EQ(p.r, 0) << "row " << row << " column " << column;
-      }
+      EXPECT_EQ(pixelAt(column, y0 + row).r, red) << "row " << row << " column " << column;
     }
   }
 }

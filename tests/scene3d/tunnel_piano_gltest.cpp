@@ -180,7 +180,7 @@ TEST_F(TunnelTest, FarSliceQuadsJoinTheMeshPoints) {
       EXPECT_NEAR(v.x, wx, 0.02) << "quad " << j << " corner " << corner;
       EXPECT_NEAR(v.y, wy, 0.02) << "quad " << j << " corner " << corner;
       EXPECT_NEAR(v.s, s[corner], 1e-5);
-      EXPECT_NEAR(v.t, scroll + (steps[corner] == 30 ? 30 : 31) * 0.03125f, 1e-5);
+      EXPECT_NEAR(v.t, scroll + steps[corner] * 0.03125f, 1e-5);
     }
   }
 }

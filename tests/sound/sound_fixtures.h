@@ -1,8 +1,8 @@
 // Sound fixtures for the sound tests: PCM WAV files of a sine tone (any rate,
 // channel count and 8 or 16 bits), the samples they hold, a controlled clock and
-// a recorder for the silent output, and Ogg Vorbis files of a tone encoded with
-// libvorbisenc. The encoder is not linked into the tests,
-// so it is opened at run time (dlopen of the Debian runtime libraries); when it
+// a recorder for the silent output, wall-time measuring, and Ogg Vorbis files of
+// a tone encoded with libvorbisenc. The encoder is not linked into the tests, so
+// it is opened at run time (dlopen of the Debian runtime libraries); when it
 // cannot be opened, writeToneOgg returns false and the caller skips.
 #pragma once
 
@@ -11,9 +11,9 @@
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -107,6 +107,11 @@ inline void releaseOutput() {
 inline void letTimePass(int ms) {
   fakeNowNs() += int64_t{ms} * 1000000;
   soundOutputFramesMixed();  // the silent output catches up
+}
+
+// Wall time since from, in milliseconds.
+inline double msSince(std::chrono::steady_clock::time_point from) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
 }
 
 // The encoder's entry points, looked up in the shared libraries.

@@ -371,15 +371,11 @@ TEST_F(SoundLibraryTest, SilentOutputConsumesFramesInWallTime) {
   double elapsedMs = 0;
   while (elapsedMs < 400) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    elapsedMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - startTime)
-            .count();
+    elapsedMs = msSince(startTime);
   }
   uint64_t frames = soundOutputFramesMixed() - startFrames;
   unsigned int moved = positionOf(channel) - startPosition;
-  elapsedMs =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - startTime)
-          .count();
+  elapsedMs = msSince(startTime);
   ASSERT_LT(elapsedMs, 2500) << "machine too slow to judge";
   EXPECT_NEAR(frames / 44.1, elapsedMs, 0.1 * elapsedMs + 10);
   EXPECT_NEAR(moved, elapsedMs, 0.1 * elapsedMs + 10);

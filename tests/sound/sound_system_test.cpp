@@ -249,10 +249,6 @@ TEST_F(SoundSystemTest, StreamsPlayInRealTime) {
   releaseOutput();
   writeToneWav(folder.file("short.wav"), 300);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  auto msSince = [](std::chrono::steady_clock::time_point from) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from)
-        .count();
-  };
 
   sound->openStream(0, folder.file("short.wav"));
   auto started = std::chrono::steady_clock::now();

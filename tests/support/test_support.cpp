@@ -42,6 +42,13 @@ void writeFile(const std::string& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::string physicalPath(const std::string& path) {
+  char* resolved = realpath(path.c_str(), nullptr);
+  std::string result = resolved != nullptr ? resolved : "";
+  std::free(resolved);
+  return result;
+}
+
 ChildEnd runInChild(const std::string& folder, const std::function<void()>& body) {
   std::fflush(nullptr);
   pid_t pid = fork();

@@ -26,6 +26,8 @@ class TempDir {
 std::string readFile(const std::string& path);
 bool fileIsThere(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
+// The absolute path with every symbolic link resolved (realpath); "" if it does not exist.
+std::string physicalPath(const std::string& path);
 
 // How a child process ended and what it left in its ERROR.txt.
 struct ChildEnd {

@@ -26,6 +26,7 @@ namespace {
 
 using testsupport::readFile;
 using testsupport::TempDir;
+using texttest::dejaVu60;
 using texttest::referenceGlyph;
 
 struct GlyphLine {
@@ -173,8 +174,6 @@ std::vector<AtlasRow> checkAtlas(const Font& font, const GlyphAtlas& atlas, int 
       << "picture differs from the glyphs the description lists";
   return rows;
 }
-
-const Font& dejaVu60() { return texttest::dejaVu60(); }
 
 // The same face with another charset or line spacing (the copy shares the face).
 Font variant(const std::string& charset, float lineSpacing = 1.3f) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/gl_feedback.h"
 #include "tests/support/test_support.h"
 #include "text/font.h"
 
@@ -39,27 +40,10 @@ struct Point {
 
 // Window coordinates of every polygon vertex draw() produces (feedback mode).
 inline std::vector<Point> feedbackVertices(const std::function<void()>& draw) {
-  static std::vector<GLfloat> buffer(1 << 18);
-  glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_2D, buffer.data());
-  glRenderMode(GL_FEEDBACK);
-  draw();
-  GLint count = glRenderMode(GL_RENDER);
   std::vector<Point> vertices;
-  for (GLint i = 0; i < count;) {
-    GLint token = static_cast<GLint>(buffer[i++]);
-    int points = 0;
-    switch (token) {
-      case GL_POLYGON_TOKEN: points = static_cast<int>(buffer[i++]); break;
-      case GL_POINT_TOKEN:
-      case GL_BITMAP_TOKEN:
-      case GL_DRAW_PIXEL_TOKEN:
-      case GL_COPY_PIXEL_TOKEN: points = 1; break;
-      case GL_LINE_TOKEN:
-      case GL_LINE_RESET_TOKEN: points = 2; break;
-      case GL_PASS_THROUGH_TOKEN: ++i; break;
-    }
-    for (int p = 0; p < points; ++p, i += 2) vertices.push_back({buffer[i], buffer[i + 1]});
-  }
+  glfeedback::capture(GL_2D, draw, [&](GLint, int count, const GLfloat* v) {
+    for (int k = 0; k < count; ++k) vertices.push_back({v[2 * k], v[2 * k + 1]});
+  });
   return vertices;
 }
 

@@ -15,23 +15,26 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "app/startup_assets.h"
 #include "tests/support/test_support.h"
+#include "util/path_tools.h"
 
 namespace {
 
 using testsupport::buildPath;
 using testsupport::readFile;
 
-const char* const kPictureNames[] = {
-    "A1.bmp",       "A2.bmp",    "B1.bmp",     "B2.bmp",          "C1.bmp",          "C2.bmp",
-    "D1.bmp",       "D2.bmp",    "E1.bmp",     "E2.bmp",          "V.png",           "missile1.png",
-    "missile2.bmp", "titre.png", "bouton.png", "background1.jpg", "background2.jpg", "brique.png",
-};
+// File names, in Images/, of the pictures the game loads at start-up.
+std::vector<std::string> pictureNames() {
+  std::vector<std::string> names;
+  for (const PictureEntry& picture : gamePictures)
+    names.push_back(pathTools.fileNameOf(picture.path));
+  return names;
+}
 
 std::string imagePath(const std::string& name) { return buildPath("Images/" + name); }
-
-std::string extensionOf(const std::string& name) { return name.substr(name.rfind('.') + 1); }
 
 int littleEndian(const std::string& bytes, size_t at, int count) {
   int value = 0;
@@ -47,7 +50,7 @@ struct Size {
 
 // The picture's size as the game's loader will see it.
 Size pictureSize(const std::string& name) {
-  if (extensionOf(name) == "bmp") {
+  if (pathTools.extensionOf(name) == "bmp") {
     std::string bytes = readFile(imagePath(name));
     if (bytes.size() < 54) return {};
     return {littleEndian(bytes, 18, 4), littleEndian(bytes, 22, 4)};
@@ -85,8 +88,8 @@ float inkEnd(const std::string& text, float scale) {
 }
 
 TEST(ImagesFolder, BmpPicturesAreUncompressed24BitBottomUp) {
-  for (const char* name : kPictureNames) {
-    if (extensionOf(name) != "bmp") continue;
+  for (const std::string& name : pictureNames()) {
+    if (pathTools.extensionOf(name) != "bmp") continue;
     SCOPED_TRACE(name);
     std::string bytes = readFile(imagePath(name));
     ASSERT_GE(bytes.size(), 54u);
@@ -104,8 +107,8 @@ TEST(ImagesFolder, BmpPicturesAreUncompressed24BitBottomUp) {
 // The loader uploads decoded PNG pixels as RGBA bytes and other pictures as RGB
 // rows on 4-byte boundaries, without looking at the surface's format.
 TEST(ImagesFolder, PngDecodesToRgbaBytesAndJpegToPaddedRgb) {
-  for (const char* name : kPictureNames) {
-    std::string extension = extensionOf(name);
+  for (const std::string& name : pictureNames()) {
+    std::string extension = pathTools.extensionOf(name);
     if (extension == "bmp") continue;
     SCOPED_TRACE(name);
     SDL_Surface* surface = IMG_Load(imagePath(name).c_str());
@@ -203,7 +206,7 @@ TEST(ImagesFolder, MakeImagesIsDeterministic) {
   testsupport::TempDir dir;
   std::string command = "'" + buildPath("make_images") + "' '" + dir.path() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  for (const char* name : kPictureNames) {
+  for (const std::string& name : pictureNames()) {
     SCOPED_TRACE(name);
     std::string fresh = readFile(dir.file(name));
     EXPECT_FALSE(fresh.empty());

@@ -42,12 +42,6 @@ class FileOperations : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  static std::string physical(const std::string& path) {
-    char* resolved = realpath(path.c_str(), nullptr);
-    std::string result = resolved != nullptr ? resolved : "";
-    std::free(resolved);
-    return result;
-  }
   // How body ends in a child process in the test folder.
   ChildEnd inChild(const std::function<void()>& body) { return runInChild(folder.path(), body); }
 
@@ -135,9 +129,9 @@ TEST_F(FileOperations, CreateAndRemoveFolders) {
 }
 
 TEST_F(FileOperations, CurrentFolderFitsIn556BytesOrIsEmpty) {
-  EXPECT_EQ(fileTools.currentFolder(), physical("."));
+  EXPECT_EQ(fileTools.currentFolder(), testsupport::physicalPath("."));
   // Nested folders whose full paths are 555 bytes (fits with its zero) and 556 (does not).
-  std::string parent = physical(".");
+  std::string parent = testsupport::physicalPath(".");
   while (parent.size() < 400) {
     parent += "/" + std::string(100, 'd');
     mkdir(parent.c_str(), 0700);
@@ -271,7 +265,7 @@ TEST_F(FileOperations, ExecuteEndsTheFolderWithASeparatorAndRunsThere) {
     fileTools.execute(folderText, kWhereCommand);
     EXPECT_EQ(folderText, c.adjusted);
     std::string where = std::string(c.ranIn) + "/where.txt";
-    EXPECT_EQ(waitForFileText(where), physical(c.ranIn) + "\n") << c.folder;
+    EXPECT_EQ(waitForFileText(where), testsupport::physicalPath(c.ranIn) + "\n") << c.folder;
     unlink(where.c_str());
   }
 }
@@ -281,7 +275,7 @@ TEST_F(FileOperations, ExecuteTakesCommandLinesUpTo299Bytes) {
   longest.resize(299, ' ');
   std::string here = "";
   fileTools.execute(here, longest);
-  EXPECT_EQ(waitForFileText("where.txt"), physical(".") + "\n");
+  EXPECT_EQ(waitForFileText("where.txt"), testsupport::physicalPath(".") + "\n");
 }
 
 TEST_F(FileOperations, ExecuteIsFatalWhenNothingCanBeStartedOrTextsDoNotFit) {
