@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/console_code_page.h"
 #include "platform/win32_files.h"
 
 namespace {
@@ -70,18 +71,6 @@ std::string nextArgument(const std::string& line, size_t& pos) {
   return argument;
 }
 
-// Console letters (code page 850) back to the toolkit's single-byte letters.
-char fromConsole(char ch) {
-  static const unsigned char kConsole[] = {0x81, 0x82, 0x83, 0x84, 0x85, 0x87, 0x88, 0x89,
-                                           0x8A, 0x8B, 0x8C, 0x93, 0x94, 0x96, 0x97};
-  static const unsigned char kLetter[] = {0xFC, 0xE9, 0xE2, 0xE4, 0xE0, 0xE7, 0xEA, 0xEB,
-                                          0xE8, 0xEF, 0xEE, 0xF4, 0xF6, 0xFB, 0xF9};
-  for (size_t i = 0; i < sizeof kConsole; ++i) {
-    if (static_cast<unsigned char>(ch) == kConsole[i]) return static_cast<char>(kLetter[i]);
-  }
-  return ch;
-}
-
 // One batch line as the command interpreter reads it (no carriage return given).
 std::string batchLineToShell(const std::string& line) {
   size_t start = 0;
@@ -91,7 +80,7 @@ std::string batchLineToShell(const std::string& line) {
   std::string shell = line.substr(0, start);
   for (size_t i = afterAt; i < line.size(); ++i) {
     if (line[i] == '%' && i + 1 < line.size() && line[i + 1] == '%') ++i;  // "%%" is '%'
-    shell += fromConsole(line[i]);
+    shell += consoleToLetter(line[i]);
   }
   return shell;
 }

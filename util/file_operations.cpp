@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "platform/console_code_page.h"
 #include "platform/win32_files.h"
 #include "platform/win32_process.h"
 #include "util/fatal_error.h"
@@ -31,28 +32,6 @@ bool writeWhole(const std::string& path, const std::string& bytes) {
   writer.writeText(bytes, false);
   writer.close();
   return true;
-}
-
-// The console code page's byte for a Windows-1252 letter; other bytes unchanged.
-char toConsole(char ch) {
-  switch (static_cast<unsigned char>(ch)) {
-    case 0xFC: return '\x81';  // u diaeresis
-    case 0xE9: return '\x82';  // e acute
-    case 0xE2: return '\x83';  // a circumflex
-    case 0xE4: return '\x84';  // a diaeresis
-    case 0xE0: return '\x85';  // a grave
-    case 0xE7: return '\x87';  // c cedilla
-    case 0xEA: return '\x88';  // e circumflex
-    case 0xEB: return '\x89';  // e diaeresis
-    case 0xE8: return '\x8A';  // e grave
-    case 0xEF: return '\x8B';  // i diaeresis
-    case 0xEE: return '\x8C';  // i circumflex
-    case 0xF4: return '\x93';  // o circumflex
-    case 0xF6: return '\x94';  // o diaeresis
-    case 0xFB: return '\x96';  // u circumflex
-    case 0xF9: return '\x97';  // u grave
-    default: return ch;
-  }
 }
 
 // Every entry name of the folder in stream order; none if it cannot be opened.
@@ -153,7 +132,7 @@ void FileTools::convertToConsole(const std::string& source, const std::string& d
   std::string output;
   output.reserve(input.size());
   for (char ch : input) {
-    output += toConsole(ch);
+    output += letterToConsole(ch);
     if (ch == '%') output += '%';
   }
   // 3. The whole output to the destination.
