@@ -7,7 +7,9 @@
 // Dependencies: FreeType 2 (with its glyph module), OpenGL 1.1, gfx/texture_loader.
 #include "text/font.h"
 
+#include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <vector>
 
@@ -22,7 +24,14 @@ const char defaultCharset[107] =
     "|{}\xB2\xA3_\xA7\xB5"
     "\"\\";
 
+const char fontSizeTooLarge[] = "Font size too large (its glyphs would not fit in a texture)";
+
 namespace {
+
+// FreeType sizes are 26.6 fixed point: 64 units per point.
+const int kUnitsPerPoint = 64;
+// Sizes are points at this resolution; the em is size * kDotsPerInch / 72 pixels.
+const int kDotsPerInch = 96;
 
 // Codes up to this one (line feed) have no glyph.
 const unsigned char kLastCodeWithoutGlyph = 10;
@@ -157,7 +166,31 @@ void createGlyphLists(Font& font) {
   }
 }
 
+bool fontSizeFits(int size, int largestTextureSide) {
+  if (size > INT_MAX / kUnitsPerPoint) return false;
+  if (largestTextureSide <= 0) return true;
+  std::int64_t emPixels = (static_cast<std::int64_t>(size) * kDotsPerInch + 71) / 72;
+  return emPixels <= largestTextureSide;
+}
+
+void releaseFont(Font& font) {
+  if (font.textures != nullptr) glDeleteTextures(glyphTextureCount, font.textures);
+  delete[] font.textures;
+  if (font.listBase != 0) glDeleteLists(font.listBase, glyphListCount);
+  if (font.face != nullptr) FT_Done_Face(font.face);
+  if (font.library != nullptr) FT_Done_FreeType(font.library);
+  font.size = 0;
+  for (float& advance : font.advance) advance = 0;
+  font.textures = nullptr;
+  font.listBase = 0;
+  font.face = nullptr;
+  font.library = nullptr;
+}
+
 void createFont(Font& font, const std::string& path, int size) {
+  GLint largestTextureSide = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestTextureSide);
+  if (!fontSizeFits(size, largestTextureSide)) throw std::runtime_error(fontSizeTooLarge);
   if (FT_Init_FreeType(&font.library) != 0) throw std::runtime_error("FT_Init_FreeType failed");
   if (FT_New_Face(font.library, path.c_str(), 0, &font.face) != 0) {
     throw std::runtime_error(

@@ -2,9 +2,11 @@
 // list per character code (0 to 254). Text is Windows-1252: each byte is looked
 // up in the face as the Unicode character that code page gives it.
 //
-// Limits: codes 0 to 10 and 255 have no glyph (their lists are empty); textures,
-// lists, faces and FreeType instances are never released. Needs a current GL
-// context while a font is created. Dependencies: FreeType 2, OpenGL 1.1.
+// Limits: codes 0 to 10 and 255 have no glyph (their lists are empty); a size
+// whose em in pixels is wider than the largest texture side is refused. The
+// game's fonts are never released; a font made for a while (a tool's) is given
+// back with releaseFont. Needs a current GL context while a font is created or
+// released. Dependencies: FreeType 2, OpenGL 1.1.
 #pragma once
 
 #include <ft2build.h>
@@ -28,7 +30,7 @@ struct Font {
   float lineSpacing = 1.3f;    // line pitch as a multiple of size
   std::string charset{defaultCharset, defaultCharsetLength};
   FT_Library library = nullptr;  // the FreeType instance this font opened
-  FT_Face face = nullptr;        // the open face, kept for the program's life
+  FT_Face face = nullptr;        // the open face, kept until releaseFont
 };
 
 // Codes 0 to 254 have a texture and a list; one more list, left empty, is
@@ -39,8 +41,22 @@ const int glyphListCount = 256;
 extern Font fontTable[10];
 
 // Opens the face at path, sets its size and builds every glyph's texture and list.
-// Throws std::runtime_error with a fixed message on a FreeType failure.
+// Throws std::runtime_error with a fixed message on a FreeType failure, and with
+// fontSizeTooLarge, before opening anything, for a size that does not fit.
 void createFont(Font& font, const std::string& path, int size);
+// Gives back what createFont took, also from a partly built font: the textures
+// and display lists (in the current GL context), the face and the FreeType
+// instance. The font is left as a fresh table entry (size 0, no glyphs; its
+// lineSpacing and charset unchanged), ready for createFont again.
+void releaseFont(Font& font);
+
+// The message createFont throws for a size that does not fit (see fontSizeFits).
+extern const char fontSizeTooLarge[];
+// True when a font of size points at 96 dpi has an em, in pixels, no wider than
+// largestTextureSide (GL_MAX_TEXTURE_SIZE) and its 26.6 size fits in an int.
+// A largestTextureSide of 0 or less (no answer from GL) bounds only the latter.
+bool fontSizeFits(int size, int largestTextureSide);
+
 // Reserves the lists and 255 textures, then builds the glyphs of codes 10 to 254.
 void createGlyphLists(Font& font);
 // Renders one glyph into its texture and compiles its list; returns its advance

@@ -8,9 +8,9 @@
 // The font is created through the toolkit (createFont), which needs a GL
 // context, so the program opens a small hidden GLUT window: DISPLAY must be set.
 // Failures (bad arguments, FreeType errors, files that cannot be written) are
-// reported on stderr with exit status 1, or 2 for a usage error.
-// Dependencies: the toolkit (text/font, text/glyph_atlas, util/fatal_error),
-// freeglut, tools/bmp_writer.h.
+// reported on stderr with exit status 1 (tools/tool_failure.h), or 2 for a
+// usage error. Dependencies: the toolkit (text/font, text/glyph_atlas,
+// util/fatal_error), freeglut, tools/bmp_writer.h, tools/tool_failure.h.
 #include <GL/freeglut.h>
 
 #include <cstdio>
@@ -22,6 +22,7 @@
 #include "text/font.h"
 #include "text/glyph_atlas.h"
 #include "tools/bmp_writer.h"
+#include "tools/tool_failure.h"
 #include "util/fatal_error.h"
 
 namespace {
@@ -56,11 +57,6 @@ bool parseArguments(int argc, char** argv, Arguments& args) {
   return true;
 }
 
-void failOnStderr(const std::string& message) {
-  std::fprintf(stderr, "atlas_builder: %s\n", message.c_str());
-  std::exit(1);
-}
-
 void writeBytes(const std::string& path, const std::string& bytes) {
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) fatalError("cannot write " + path);
@@ -93,7 +89,6 @@ void openHiddenContext(int& argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setFatalErrorHook(failOnStderr);
   Arguments args;
   if (!parseArguments(argc, argv, args)) {
     std::fprintf(stderr, "usage: atlas_builder FONT.ttf SIZE OUT_NAME [WIDTH [GLYPH_PREFIX]]\n");
@@ -108,8 +103,9 @@ int main(int argc, char** argv) {
       for (const GlyphPicture& picture : renderGlyphPictures(font, args.glyphPrefix))
         writeGlyphPicture(picture);
     }
+    releaseFont(font);
   } catch (const std::runtime_error& error) {
-    failOnStderr(error.what());
+    failTool(error.what());
   }
   return 0;
 }

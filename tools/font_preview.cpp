@@ -5,7 +5,9 @@
 //
 // The first baseline starts at (X, Y) in window pixels (default 40, 600), each
 // further TEXT one line pitch (lineSpacing * SIZE * SCALE) lower. Text bytes are
-// Windows-1252. A FreeType failure is printed and ends the program with status 1.
+// Windows-1252. SIZE is a whole number from 1 to 500; anything else gets the
+// usage message (status 2). A FreeType failure is printed on stderr and ends the
+// program with status 1 (tools/tool_failure.h).
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
@@ -17,8 +19,13 @@
 
 #include "text/font.h"
 #include "text/text_drawing.h"
+#include "tools/tool_failure.h"
 
 namespace {
+
+// Points; a 500-point em (667 pixels) already fills most of the window, and
+// every size costs one texture per glyph of about the em's square.
+const int kLargestSize = 500;
 
 struct Preview {
   float x = 40;
@@ -31,6 +38,15 @@ struct Preview {
 
 Preview preview;
 Font previewFont;
+
+// A whole decimal number in [low, high]; false otherwise.
+bool parseNumber(const char* text, int low, int high, int& value) {
+  char* end = nullptr;
+  long parsed = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || parsed < low || parsed > high) return false;
+  value = static_cast<int>(parsed);
+  return true;
+}
 
 bool parseArguments(int argc, char** argv) {
   int i = 1;
@@ -49,9 +65,9 @@ bool parseArguments(int argc, char** argv) {
   }
   if (argc - i < 3) return false;
   preview.fontPath = argv[i];
-  preview.size = std::atoi(argv[i + 1]);
+  if (!parseNumber(argv[i + 1], 1, kLargestSize, preview.size)) return false;
   for (i += 2; i < argc; ++i) preview.lines.push_back(argv[i]);
-  return preview.size > 0;
+  return true;
 }
 
 void drawBaseline(float x, float y, float width) {
@@ -83,7 +99,10 @@ void display() {
 }
 
 void onKey(unsigned char key, int, int) {
-  if (key == 27) std::exit(0);
+  if (key == 27) {
+    releaseFont(previewFont);
+    std::exit(0);
+  }
 }
 
 }  // namespace
@@ -100,8 +119,7 @@ int main(int argc, char** argv) {
   try {
     createFont(previewFont, preview.fontPath, preview.size);
   } catch (const std::runtime_error& error) {
-    std::fprintf(stderr, "%s\n", error.what());
-    return 1;
+    failTool(error.what());
   }
   glutDisplayFunc(display);
   glutKeyboardFunc(onKey);

@@ -7,8 +7,8 @@
 // Every size is chosen for the fixed scale at which the game draws the picture.
 // Output is deterministic: fixed seeds, no clock. A file that cannot be written
 // ends the program through fatalError, reported on stderr with exit status 1 so
-// that a build step fails. Dependencies: tools/bmp_writer.h, stb_image_write,
-// the toolkit's fatalError.
+// that a build step fails (tools/tool_failure.h). Dependencies:
+// tools/bmp_writer.h, tools/tool_failure.h, stb_image_write, the toolkit's fatalError.
 #include <sys/stat.h>
 
 #include <cmath>
@@ -70,11 +70,6 @@ constexpr int kTitleHeight = 130;
 const Colour kClear{0, 0, 0, 0};
 
 // ---- Output ----
-
-void failOnStderr(const std::string& message) {
-  std::fprintf(stderr, "make_images: %s\n", message.c_str());
-  std::exit(1);
-}
 
 void writePng(const std::string& path, const Canvas& c) {
   std::vector<unsigned char> bytes = toBytes(c, 4);
@@ -424,7 +419,6 @@ void writeAll(const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setFatalErrorHook(failOnStderr);
   if (argc != 2) fatalError("usage: make_images OUTDIR");
   std::string dir = argv[1];
   mkdir(dir.c_str(), 0755);  // an existing folder is fine

@@ -5,7 +5,8 @@
 // closing the window ends the program.
 //
 // The key and tunnel textures are painted here, so the demo needs no picture
-// files; the caption uses DejaVu Sans from fonts-dejavu-core. Dependencies: the
+// files; the caption uses DejaVu Sans from fonts-dejavu-core. A fatal end is
+// printed on stderr with exit status 1 (tools/tool_failure.h). Dependencies: the
 // toolkit (window and frame loop, keyboard, fonts, tunnel and piano).
 #include <GL/gl.h>
 #include <GL/glu.h>

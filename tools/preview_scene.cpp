@@ -7,8 +7,9 @@
 // RESTART button.
 //
 // Runs from a folder holding Images/ (like the game); Escape or closing the
-// window ends it. Dependencies: the toolkit (window, picture loader, fonts,
-// text drawing, keyboard).
+// window ends it. A missing picture or font is printed on stderr with exit
+// status 1 (tools/tool_failure.h). Dependencies: the toolkit (window, picture
+// loader, fonts, text drawing, keyboard).
 #include <GL/gl.h>
 
 #include <cstdlib>

@@ -1,8 +1,11 @@
 // Font loading: texture sizes and contents of the glyphs, the Windows-1252
-// lookup, the character set and table defaults, and the FreeType failures.
+// lookup, the character set and table defaults, the FreeType failures, the
+// refusal of sizes that outgrow a texture, and releasing a font.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <climits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -298,6 +301,125 @@ TEST(CreateFont, RecordsSizeAndKeepsTheTableDefaults) {
   EXPECT_FLOAT_EQ(font.lineSpacing, 1.3f);
   EXPECT_EQ(font.charset, std::string(defaultCharset, 106));
   EXPECT_EQ(font.face->size->metrics.x_ppem, 80) << "size 60 at 96 dpi is an 80-pixel em";
+}
+
+struct FitCase {
+  int size;
+  int largestTextureSide;
+  bool fits;
+};
+
+TEST(FontSizeFits, BoundsTheEmByTheTextureSideAndTheSizeByFixedPoint) {
+  const FitCase cases[] = {
+      {60, 16384, true},      // an 80-pixel em
+      {12288, 16384, true},   // em exactly 16384 pixels
+      {12289, 16384, false},  // em 16386 pixels
+      {48, 64, true},         // the smallest side OpenGL allows
+      {49, 64, false},        //
+      {33554431, 0, true},    // no side known: only the 26.6 bound
+      {33554432, 0, false},   // size * 64 would overflow
+      {INT_MAX, 1 << 30, false},
+      {1, 2, true},
+  };
+  for (const FitCase& c : cases) {
+    EXPECT_EQ(fontSizeFits(c.size, c.largestTextureSide), c.fits)
+        << c.size << " points, side " << c.largestTextureSide;
+  }
+}
+
+// A refused size opens nothing: the font stays a fresh entry. The alarm ends
+// the test program should a size be taken and its glyphs built at length.
+TEST(CreateFont, RefusesSizesWhoseGlyphsCannotBecomeTextures) {
+  testsupport::ensureGlContext();
+  GLint side = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+  ASSERT_GE(side, 64);
+  const int largestFitting = side * 72 / 96;
+  const int sizes[] = {33554432, INT_MAX, 40000000, largestFitting + 1, side};
+  alarm(120);
+  for (int size : sizes) {
+    Font font;
+    try {
+      createFont(font, texttest::kDejaVuSans, size);
+      ADD_FAILURE() << size << " did not throw";
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(std::string(error.what()), fontSizeTooLarge) << size;
+    }
+    EXPECT_EQ(font.size, 0) << size;
+    EXPECT_EQ(font.library, nullptr) << size;
+    EXPECT_EQ(font.textures, nullptr) << size;
+    EXPECT_EQ(font.listBase, 0u) << size;
+  }
+  alarm(0);
+}
+
+void expectReleased(const Font& font, const std::vector<GLuint>& textures, GLuint listBase) {
+  for (size_t code = 0; code < textures.size(); ++code)
+    EXPECT_FALSE(glIsTexture(textures[code])) << "texture of code " << code;
+  for (int code = 0; listBase != 0 && code < glyphListCount; ++code)
+    EXPECT_FALSE(glIsList(listBase + code)) << "list of code " << code;
+  EXPECT_EQ(font.size, 0);
+  EXPECT_EQ(font.textures, nullptr);
+  EXPECT_EQ(font.listBase, 0u);
+  EXPECT_EQ(font.face, nullptr);
+  EXPECT_EQ(font.library, nullptr);
+  for (int code = 0; code < 256; ++code) EXPECT_EQ(font.advance[code], 0) << code;
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+std::vector<GLuint> textureNames(const Font& font) {
+  if (font.textures == nullptr) return {};
+  return std::vector<GLuint>(font.textures, font.textures + glyphTextureCount);
+}
+
+TEST(ReleaseFont, GivesBackEveryTextureAndListAndTheFontCanBeMadeAgain) {
+  testsupport::ensureGlContext();
+  Font font;
+  font.lineSpacing = 1.5f;
+  createFont(font, texttest::kDejaVuSans, 20);
+  std::vector<GLuint> textures = textureNames(font);
+  GLuint listBase = font.listBase;
+  ASSERT_TRUE(glIsTexture(textures['A']));
+  ASSERT_TRUE(glIsList(listBase + 'A'));
+  ASSERT_TRUE(glIsList(listBase + 255));
+
+  releaseFont(font);
+  expectReleased(font, textures, listBase);
+  EXPECT_FLOAT_EQ(font.lineSpacing, 1.5f);
+  EXPECT_EQ(font.charset, std::string(defaultCharset, defaultCharsetLength));
+
+  createFont(font, texttest::kDejaVuSans, 20);
+  EXPECT_EQ(font.size, 20);
+  EXPECT_GT(font.advance['A'], 0);
+  EXPECT_TRUE(glIsTexture(font.textures['A']));
+  EXPECT_TRUE(glIsList(font.listBase + 'A'));
+  std::vector<GLuint> again = textureNames(font);
+  GLuint againBase = font.listBase;
+  releaseFont(font);
+  expectReleased(font, again, againBase);
+}
+
+// Fonts whose creation stopped part way (no face, or some glyphs built) and a
+// font never created release cleanly too.
+TEST(ReleaseFont, ReleasesPartlyBuiltAndNeverCreatedFonts) {
+  testsupport::ensureGlContext();
+  testsupport::TempDir dir;
+  const std::string paths[] = {dir.file("missing.ttf"), fontWithBrokenOutlines(dir)};
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    Font font;
+    EXPECT_THROW(createFont(font, path, 20), std::runtime_error);
+    EXPECT_NE(font.library, nullptr);
+    std::vector<GLuint> textures = textureNames(font);
+    GLuint listBase = font.listBase;
+    releaseFont(font);
+    expectReleased(font, textures, listBase);
+  }
+  Font never;
+  releaseFont(never);
+  expectReleased(never, {}, 0);
+  releaseFont(never);  // twice is harmless
+  expectReleased(never, {}, 0);
 }
 
 }  // namespace
