@@ -31,7 +31,7 @@ const float kShrinkMs = 2000;
 
 Piano piano;
 GLuint tunnelTexture = 0;
-float tunnelShrinkStart = 0;  // 0: the whole tunnel
+float tunnelShrinkStart = kTunnelNoStart;  // the whole tunnel until Space is pressed
 
 using Painter = void (*)(int x, int y, unsigned char rgb[3]);
 
@@ -78,10 +78,10 @@ void paintNarrowKey(int x, int y, unsigned char rgb[3]) {
 
 // Space starts the shrinking; once the effect is over the whole tunnel comes back.
 void drawTunnelLayer() {
-  if (keyHeld[VK_SPACE] == 1 && tunnelShrinkStart == 0) tunnelShrinkStart = nowMs;
+  if (keyHeld[VK_SPACE] == 1 && tunnelShrinkStart == kTunnelNoStart) tunnelShrinkStart = nowMs;
   bool over = drawTunnel(static_cast<int>(tunnelTexture), true, 0, true, nowMs, tunnelShrinkStart,
                          kShrinkMs, true);
-  if (over) tunnelShrinkStart = 0;
+  if (over) tunnelShrinkStart = kTunnelNoStart;
 }
 
 void drawPianoLayer() {
