@@ -126,9 +126,10 @@ int main() {
   tunnelTexture = paintedTexture(64, paintTunnel);
   GLuint wide = paintedTexture(64, paintWideKey);
   GLuint narrow = paintedTexture(64, paintNarrowKey);
-  piano.init(1.6f, 0.5f, 5, static_cast<int>(narrow), static_cast<int>(wide), 36);
-  piano.x = -2.6f;
-  piano.y = -3.2f;
+  // 36 keys: 21 wide ones, 0.42 x 1.05 apart, about 9.3 units across, centred in view.
+  piano.init(0.42f, 0.3f, 2.4f, static_cast<int>(narrow), static_cast<int>(wide), 36);
+  piano.x = -4.63f;
+  piano.y = -3;
   piano.z = -9;
   piano.tiltX = 30;
   piano.tiltY = 0;
