@@ -137,9 +137,15 @@ void drawObjectAxes(Transform& transform, const float m[9]) {
 }
 
 void drawCameraAxes(Transform& transform) {
+  // Kept by value rather than on the projection stack, which may hold only two entries.
+  GLdouble projection[16];
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
   beginGizmo();
   transform.apply();
   endGizmo();
+  glMatrixMode(GL_PROJECTION);
+  glLoadMatrixd(projection);
+  glMatrixMode(GL_MODELVIEW);
 }
 
 void rotationToMatrix(const float m[9], double out[16]) {

@@ -43,7 +43,8 @@ void drawAxes(float length);
 // Gizmo of size 0.4 at the transform's position, oriented by the rows of m (line width 5 is set
 // first, but each arrow then sets its own 1.2).
 void drawObjectAxes(Transform& transform, const float m[9]);
-// Gizmo of size 0.4 placed by applying the transform.
+// Gizmo of size 0.4 placed by applying the transform. A camera transform applies itself to the
+// projection matrix; the gizmo puts that matrix back too, so every matrix ends as it was.
 void drawCameraAxes(Transform& transform);
 // The 4 x 4 matrix for glMultMatrixd that maps the x, y and z axes onto the rows of m.
 void rotationToMatrix(const float m[9], double out[16]);

@@ -1,13 +1,16 @@
 // Piano keyboard drawing, its key table and the keyboard hook-up.
 //
 // Limits: at most 255 keys (press has 256 entries, key 0 is never drawn).
-// Depends on OpenGL, scene3d/shapes.h and app/input.h.
+// Depends on OpenGL, scene3d/shapes.h, app/frame_clock.h and app/input.h.
 #include "scene3d/piano.h"
 
 #include <GL/gl.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
+#include "app/frame_clock.h"
 #include "app/input.h"
 #include "scene3d/shapes.h"
 
@@ -29,7 +32,28 @@ int positionIn(const uint16_t* table, int length, uint16_t code) {
   return -1;
 }
 
-bool isWideKey(int key) { return (key - 1) % 12 == 0; }
+// Key 1 is the first of twelve whose narrow keys are the 3rd, 5th, 8th, 10th and 12th, as
+// noteForKey puts its notes on the upper row: two wide keys side by side at 1-2 and 6-7.
+bool isWideKey(int key) {
+  switch ((key - 1) % 12) {
+    case 2:
+    case 4:
+    case 7:
+    case 9:
+    case 11: return false;
+    default: return true;
+  }
+}
+
+// Rise per millisecond: 3/5 of a hundredth of the key height, so that a full press (100)
+// is back after 1/6 s at any frame rate.
+const double kRiseHundredths = 3;
+const double kRisePerMs = 5;
+
+// Hundredths risen by ms whole milliseconds since the clock started, rounded down.
+// Differences of two readings add up over any split of the time, so no fraction of a step
+// is lost between frames however short they are.
+double risenBy(float ms) { return std::floor(std::floor(ms) * kRiseHundredths / kRisePerMs); }
 
 // Turns about the z axis through (o, 0, q), then about y and x.
 void applyTilts(const Piano& piano) {
@@ -48,7 +72,7 @@ void drawWideKey(const Piano& piano, float pen, float pressed) {
   drawBox(pen, -pressed * piano.keyHeight, 0, piano.keyWidth, piano.keyHeight, -piano.keyDepth, -1);
 }
 
-// A narrow key over the right half of the wide key at the pen, half as deep.
+// A narrow key raised between the wide key before the pen and the one at it, half as deep.
 void drawNarrowKey(const Piano& piano, float pen, float pressed) {
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(piano.narrowKeyTexture));
   drawBox(pen - piano.keyWidth / 2, pressed * (piano.keyHeight / -1.9f) + piano.keyHeight / 1.2f,
@@ -56,7 +80,20 @@ void drawNarrowKey(const Piano& piano, float pen, float pressed) {
           -1);
 }
 
+// Moves a press entry towards 0 by steps, never past it.
+int16_t rise(int16_t press, int steps) {
+  if (press > 0) return static_cast<int16_t>(press > steps ? press - steps : 0);
+  if (press < 0) return static_cast<int16_t>(-press > steps ? press + steps : 0);
+  return 0;
+}
+
 }  // namespace
+
+int pianoRiseBetween(float fromMs, float toMs) {
+  if (!std::isfinite(fromMs) || !std::isfinite(toMs) || !(toMs > fromMs)) return 0;
+  double steps = risenBy(toMs) - risenBy(fromMs);
+  return steps > 32767 ? 32767 : static_cast<int>(steps);
+}
 
 void Piano::init(float width, float height, float depth, int narrowTexture, int wideTexture,
                  int count) {
@@ -75,6 +112,7 @@ void Piano::draw() {
   glTranslatef(x, y, z);
   applyTilts(*this);
   float pen = 0;
+  int steps = pianoRiseBetween(frameClock.prevFrameMs, nowMs);
   // press has 256 entries: a larger keyCount draws only the keys it can hold.
   int lastKey = keyCount - 1 < 255 ? keyCount - 1 : 255;
   for (int i = 1; i <= lastKey; ++i) {
@@ -85,7 +123,7 @@ void Piano::draw() {
     } else {
       drawNarrowKey(*this, pen, pressed);
     }
-    if (press[i] != 0) press[i] = static_cast<int16_t>(press[i] - 10);
+    press[i] = rise(press[i], steps);
   }
   glMatrixMode(GL_MODELVIEW);
   glPopMatrix();

@@ -44,11 +44,14 @@ int unprojectPixel(unsigned int x, unsigned int y, Vec3& nearPoint, Vec3& farPoi
   return unproject(m, x, wy, 1.0, farPoint);
 }
 
-// The window corners (0, 0), (width, 0), (width, height), (0, height) at window depth wz.
+// The viewport's corners at window depth wz: lower left, lower right, upper right, upper left,
+// counted from the viewport's own origin as screenAxes counts its points.
 void unprojectCorners(const GlMatrices& m, double wz, Vec3 out[4]) {
-  const double w = m.viewport[2];
-  const double h = m.viewport[3];
-  const double corners[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+  const double left = m.viewport[0];
+  const double bottom = m.viewport[1];
+  const double right = left + m.viewport[2];
+  const double top = bottom + m.viewport[3];
+  const double corners[4][2] = {{left, bottom}, {right, bottom}, {right, top}, {left, top}};
   for (int i = 0; i < 4; ++i) unproject(m, corners[i][0], corners[i][1], wz, out[i]);
 }
 
@@ -150,7 +153,8 @@ int unprojectPoint(float wx, float wy, float wz, Vec3& out) {
 
 void unprojectCentre(Vec3& out) {
   const GlMatrices m = readMatrices();
-  unproject(m, m.viewport[2] / 2, m.viewport[3] / 2, 0.1f, out);  // halved as integers
+  // Sizes halved as integers, from the viewport's own origin.
+  unproject(m, m.viewport[0] + m.viewport[2] / 2, m.viewport[1] + m.viewport[3] / 2, 0.1f, out);
 }
 
 void frustumCorners(Vec3 out[8]) {

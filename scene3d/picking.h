@@ -47,9 +47,10 @@ struct PickRay {
 
 // World point of window point (wx, wy, wz), y up, into out; the gluUnProject result.
 int unprojectPoint(float wx, float wy, float wz, Vec3& out);
-// World point of the viewport centre (halved width and height) at depth 0.1.
+// World point of the viewport centre (its origin plus the halved width and height) at depth 0.1.
 void unprojectCentre(Vec3& out);
-// Near corners then far corners, each from the lower left counter-clockwise on screen.
+// Near corners then far corners of the viewport, each from the lower left counter-clockwise
+// on screen.
 void frustumCorners(Vec3 out[8]);
 // The four far-plane corners, then (-x, -y, -z) of the transform's position.
 void farCornersAndEye(const Transform& transform, Vec3 out[5]);

@@ -116,10 +116,20 @@ void unpackColour(int packed, Vec3& out) {
   out = Vec3(b0 / 255.0f, b1 / 255.0f, b2 / 255.0f);
 }
 
+namespace {
+// A component held to [0, 1], not a number as 0, as a byte truncated towards zero. Held
+// before the conversion: a float out of int's range makes the conversion undefined.
+int componentByte(float component) {
+  if (!(component > 0)) return 0;
+  if (component > 1) return 255;
+  return static_cast<int>(component * 255);
+}
+}  // namespace
+
 void packColour(const Vec3& colour, int& out) {
-  const int red = static_cast<int>(colour.x * 255);
-  const int green = static_cast<int>(colour.y * 255);
-  const int blue = static_cast<int>(colour.z * 255);
+  const int red = componentByte(colour.x);
+  const int green = componentByte(colour.y);
+  const int blue = componentByte(colour.z);
   out = (blue * 256 + green) * 256 + red;
 }
 

@@ -83,7 +83,8 @@ struct StreamTexture {
 
 // Low three bytes of packed (red lowest) as floats in [0, 1].
 void unpackColour(int packed, Vec3& out);
-// Colour components in [0, 1] to bytes, red lowest; each truncated towards zero.
+// Colour components to bytes, red lowest: each held to [0, 1] first (not a number as 0), then
+// times 255 truncated towards zero.
 void packColour(const Vec3& colour, int& out);
 // Exchanges bytes 0 and 2 of count pixels stride bytes apart; returns the position after the last.
 uint8_t* swapRedBlue(uint8_t* pixels, int count, int stride);

@@ -56,12 +56,12 @@ bool isShaded(const SheetStyle* style) {
   return style && (style->topColour != 0 || style->bottomColour != 0);
 }
 
-// Packed 0xRRGGBB over 256, tinted by base.
+// Packed 0xRRGGBB over 256, tinted by base, with the text's alpha.
 void setPackedColour(int32_t packed, const float base[4]) {
   float red = static_cast<float>(packed >> 16) / 256;
   float green = static_cast<float>((packed >> 8) % 256) / 256;
   float blue = static_cast<float>(packed % 256) / 256;
-  glColor3f(red * base[0], green * base[1], blue * base[2]);
+  glColor4f(red * base[0], green * base[1], blue * base[2], textAlpha);
 }
 
 // How one three-dimensional text is drawn: depth, sizes and shading colours.
@@ -73,13 +73,50 @@ struct GlyphLayout {
   const float* startColour;   // colour current when drawing began
 };
 
+// Sizes given as -1 keep atlas pixels.
+bool keepsPixels(float size) { return size == -1; }
+
+// Pen advance of a space: 0.3 of the widest cell, in pixels when charWidth keeps them.
+float spaceAdvance(const SpriteSheet& sheet, float charWidth) {
+  if (keepsPixels(charWidth)) return 0.3f * static_cast<float>(sheet.maxCellWidth);
+  return 0.3f * charWidth;
+}
+
+// Drawn width of a present cell (atlas pixels when charWidth is -1).
+float cellWidth(const SpriteSheet& sheet, const SheetCell& cell, float charWidth) {
+  float gw = static_cast<float>(cell.xRight - cell.xLeft);
+  if (keepsPixels(charWidth)) return gw;
+  return gw / static_cast<float>(sheet.maxCellWidth) * charWidth;
+}
+
+// Pen advance of a present cell drawn gw wide.
+float cellAdvance(const SheetCell& cell, float gw, float charWidth, float charHeight) {
+  if (keepsPixels(charHeight)) return cell.advance;
+  return gw + 0.07f * charWidth;
+}
+
+// The pen advance drawSheetText gives text at these sizes, drawing nothing.
+float textAdvance(const SpriteSheet& sheet, float charWidth, float charHeight,
+                  const std::string& text) {
+  float width = 0;
+  for (unsigned char b : text) {
+    if (b == kSpace) {
+      width += spaceAdvance(sheet, charWidth);
+      continue;
+    }
+    const SheetCell& cell = sheet.cells[b];
+    if (!isPresent(cell)) continue;
+    width += cellAdvance(cell, cellWidth(sheet, cell, charWidth), charWidth, charHeight);
+  }
+  return width;
+}
+
 // Emits one cell's quad with its left edge at pen and its baseline at y; returns the advance.
 float emitCell(const SpriteSheet& sheet, const SheetCell& cell, float pen, float y,
                const GlyphLayout& layout) {
-  float gw = static_cast<float>(cell.xRight - cell.xLeft);
+  float gw = cellWidth(sheet, cell, layout.charWidth);
   float gh = static_cast<float>(cell.yDown - cell.yUp);
-  if (layout.charWidth != -1) {
-    gw = gw / static_cast<float>(sheet.maxCellWidth) * layout.charWidth;
+  if (!keepsPixels(layout.charWidth)) {
     gh = gh / static_cast<float>(sheet.maxLineHeight) * layout.charHeight;
   }
   float y0 = y - static_cast<float>(cell.yDown - cell.yAlign) /
@@ -101,8 +138,7 @@ float emitCell(const SpriteSheet& sheet, const SheetCell& cell, float pen, float
   if (shading) setPackedColour(shading->bottomColour, layout.startColour);
   glTexCoord2f(right, bottom);
   glVertex3f(pen + gw, y0, layout.z);
-  if (layout.charHeight == -1) return cell.advance;
-  return gw + 0.07f * layout.charWidth;
+  return cellAdvance(cell, gw, layout.charWidth, layout.charHeight);
 }
 
 // Emits one overlay cell's quad at integer pen and baseline y; returns the new pen.
@@ -128,19 +164,8 @@ int emitCell2D(const SheetCell& cell, int pen, float y) {
 }  // namespace
 
 float measureSheetText(const SpriteSheet& sheet, float charWidth, const std::string& text) {
-  float width = 0;
-  for (unsigned char b : text) {
-    if (b == kSpace) {
-      width += 0.3f * charWidth;
-      continue;
-    }
-    const SheetCell& cell = sheet.cells[b];
-    if (!isPresent(cell)) continue;
-    width += charWidth * static_cast<float>(cell.xRight - cell.xLeft) /
-                 static_cast<float>(sheet.maxCellWidth) +
-             0.07f * charWidth;
-  }
-  return width;
+  // A given width measures the scaled form; -1 the pixel form with the cells' own advances.
+  return textAdvance(sheet, charWidth, keepsPixels(charWidth) ? -1 : charWidth, text);
 }
 
 float drawSheetText(const SpriteSheet& sheet, float x, float y, float z, float charWidth,
@@ -163,7 +188,7 @@ float drawSheetText(const SpriteSheet& sheet, float x, float y, float z, float c
   float pen = x;
   for (unsigned char b : text) {
     if (b == kSpace) {
-      pen += 0.3f * charWidth;
+      pen += spaceAdvance(sheet, charWidth);
       continue;
     }
     const SheetCell& cell = sheet.cells[b];
@@ -182,7 +207,8 @@ float drawSheetText(const SpriteSheet& sheet, float x, float y, float z, float c
 
 float drawSheetTextCentred(const SpriteSheet& sheet, float x, float y, float z, float charWidth,
                            float charHeight, const std::string& text, float style) {
-  float width = measureSheetText(sheet, charWidth, text);
+  // Measured at both sizes, so that the text drawn is the text centred.
+  float width = textAdvance(sheet, charWidth, charHeight, text);
   return drawSheetText(sheet, x - width / 2, y, z, charWidth, charHeight, text, style);
 }
 

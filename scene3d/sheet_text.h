@@ -18,17 +18,20 @@
 // Alpha of three-dimensional sheet text; 1 at program start.
 extern float textAlpha;
 
-// Advance of text drawn with cells charWidth wide for the widest cell (spaces 0.3 · charWidth).
+// Advance of text drawn with cells charWidth wide for the widest cell (spaces 0.3 · charWidth),
+// as drawSheetText draws it with both sizes given; charWidth -1 measures the pixel form
+// (both sizes -1: the cells' own advances, spaces 0.3 of the widest cell's pixels).
 float measureSheetText(const SpriteSheet& sheet, float charWidth, const std::string& text);
 
 // Draws text with its baseline from (x, y) at depth z; cells scaled so the widest is charWidth
 // and the tallest row charHeight (-1 for both keeps atlas pixels and the cells' own advances);
-// style picks styles[(int)((style + 0.001) · 10) % 10]. Returns the pen advance; 0 and nothing
-// drawn for a sheet without an atlas.
+// style picks styles[(int)((style + 0.001) · 10) % 10]; flat or shaded, the text's alpha is
+// textAlpha. A space advances 0.3 · charWidth, or 0.3 of the widest cell's pixels when charWidth
+// is -1. Returns the pen advance; 0 and nothing drawn for a sheet without an atlas.
 float drawSheetText(const SpriteSheet& sheet, float x, float y, float z, float charWidth,
                     float charHeight, const std::string& text, float style);
 
-// drawSheetText centred on x by its measured width; returns the width drawn.
+// drawSheetText centred on x by its advance at the same two sizes; returns the width drawn.
 float drawSheetTextCentred(const SpriteSheet& sheet, float x, float y, float z, float charWidth,
                            float charHeight, const std::string& text, float style);
 

@@ -14,6 +14,8 @@
 
 namespace {
 
+bool hasStart(float start) { return start != kTunnelNoStart; }
+
 using TunnelMesh = Vec3[kTunnelRings][kTunnelDepthSteps];
 
 void buildMesh(TunnelMesh& mesh, float t) {
@@ -35,7 +37,7 @@ void setTunnelCamera() {
 // A start still ahead of now draws the whole tunnel rather than reading past the mesh,
 // and an undefined fraction (now = start with duration 0) draws nothing.
 int slicesToDraw(float now, float start, float duration) {
-  if (start == 0) return kTunnelSlices;
+  if (!hasStart(start)) return kTunnelSlices;
   float left = (1 - (now - start) / duration) * kTunnelSlices;
   if (!(left > 0)) return 0;
   if (left >= kTunnelSlices) return kTunnelSlices;
@@ -85,7 +87,7 @@ Vec3 tunnelPoint(int ring, int depthStep, float t) {
 
 bool drawTunnel(int texture, bool useClock, float phase, bool clearFirst, float now, float start,
                 float duration, bool fade) {
-  if (start != 0 && now - start > duration) return true;
+  if (hasStart(start) && now - start > duration) return true;
   // The model-view is saved whatever mode is current, so that the stack popped at
   // the end is the one pushed here.
   glMatrixMode(GL_MODELVIEW);
@@ -116,7 +118,12 @@ bool drawTunnel(int texture, bool useClock, float phase, bool clearFirst, float 
 
 bool drawTunnelAt(int texture, bool useClock, float phase, bool clearFirst, float now,
                   float progress, bool fade) {
-  if (progress == 1) return drawTunnel(texture, useClock, phase, clearFirst, now, 0, 0, fade);
+  if (progress == 1) {
+    return drawTunnel(texture, useClock, phase, clearFirst, now, kTunnelNoStart, 0, fade);
+  }
+  // Every negative progress is over alike; held at -1 so that minus infinity cannot turn
+  // the start into the no-start marker.
+  if (progress < -1) progress = -1;
   return drawTunnel(texture, useClock, phase, clearFirst, now, now - (1 - progress) * 1000, 1000,
                     fade);
 }

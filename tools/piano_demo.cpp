@@ -32,7 +32,7 @@ const float kShrinkMs = 2000;
 
 Piano piano;
 GLuint tunnelTexture = 0;
-float tunnelShrinkStart = 0;  // 0: the whole tunnel
+float tunnelShrinkStart = kTunnelNoStart;  // the whole tunnel until Space is pressed
 
 using Painter = void (*)(int x, int y, unsigned char rgb[3]);
 
@@ -79,10 +79,10 @@ void paintNarrowKey(int x, int y, unsigned char rgb[3]) {
 
 // Space starts the shrinking; once the effect is over the whole tunnel comes back.
 void drawTunnelLayer() {
-  if (keyHeld[VK_SPACE] == 1 && tunnelShrinkStart == 0) tunnelShrinkStart = nowMs;
+  if (keyHeld[VK_SPACE] == 1 && tunnelShrinkStart == kTunnelNoStart) tunnelShrinkStart = nowMs;
   bool over = drawTunnel(static_cast<int>(tunnelTexture), true, 0, true, nowMs, tunnelShrinkStart,
                          kShrinkMs, true);
-  if (over) tunnelShrinkStart = 0;
+  if (over) tunnelShrinkStart = kTunnelNoStart;
 }
 
 void drawPianoLayer() {
@@ -127,9 +127,10 @@ int main() {
   tunnelTexture = paintedTexture(64, paintTunnel);
   GLuint wide = paintedTexture(64, paintWideKey);
   GLuint narrow = paintedTexture(64, paintNarrowKey);
-  piano.init(1.6f, 0.5f, 5, static_cast<int>(narrow), static_cast<int>(wide), 36);
-  piano.x = -2.6f;
-  piano.y = -3.2f;
+  // 36 keys: 21 wide ones, 0.42 x 1.05 apart, about 9.3 units across, centred in view.
+  piano.init(0.42f, 0.3f, 2.4f, static_cast<int>(narrow), static_cast<int>(wide), 36);
+  piano.x = -4.63f;
+  piano.y = -3;
   piano.z = -9;
   piano.tiltX = 30;
   piano.tiltY = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "scene3d/render_state.h"
@@ -43,6 +44,30 @@ TEST(ColourConversion, PackTruncatesEachComponentRedLowest) {
       {Vec3(0.5f, 0.5f, 0.5f), 127 * 65536 + 127 * 256 + 127},
       {Vec3(0.999f, 0.1f, 0), 254 + 25 * 256},
       {Vec3(0, 0, 0), 0},
+  };
+  for (const Case& c : cases) {
+    int out = -1;
+    packColour(c.colour, out);
+    EXPECT_EQ(out, c.packed) << c.colour.toText();
+  }
+}
+
+// Components are held to [0, 1] before they become bytes, so no float outside int's range is
+// ever converted; not a number counts as 0.
+TEST(ColourConversion, PackHoldsComponentsToZeroToOne) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float infinity = std::numeric_limits<float>::infinity();
+  struct Case {
+    Vec3 colour;
+    int packed;
+  };
+  const Case cases[] = {
+      {Vec3(2, -1, nan), 255},
+      {Vec3(nan, 1.5f, -0.5f), 255 * 256},
+      {Vec3(-1e30f, 3e9f, 1e30f), 255 * 256 + 255 * 65536},
+      {Vec3(infinity, -infinity, 1.0001f), 255 + 255 * 65536},
+      {Vec3(-nan, 0.5f, 1), 127 * 256 + 255 * 65536},
+      {Vec3(-0.0f, 1e-30f, 0.999f), 254 * 65536},
   };
   for (const Case& c : cases) {
     int out = -1;

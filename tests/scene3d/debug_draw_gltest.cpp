@@ -329,6 +329,50 @@ TEST_F(GizmoTest, CameraAxesAreDrawnThroughTheAppliedTransform) {
   expectStateHandedBack();
 }
 
+// Whatever the transform does to the matrices while the gizmo is drawn, the caller's
+// projection, model-view and texture matrices come back, and no stack is left deeper.
+TEST_F(GizmoTest, CameraAxesLeaveEveryMatrixAsTheyFoundIt) {
+  struct Case {
+    const char* name;
+    bool camera;
+    float x, tetX, tetY, scale;
+  };
+  const Case cases[] = {
+      {"object", false, -30, 0.5f, 1, 2},
+      {"camera moved", true, 40, 0, 0, 1},
+      {"camera turned and scaled", true, 3, 0.7f, -1.2f, 3.5f},
+  };
+  glMatrixMode(GL_PROJECTION);
+  glOrtho(-150, 250, -200, 200, -400, 400);  // wide enough that every arm stays in view
+  glMatrixMode(GL_TEXTURE);
+  glTranslatef(0.25f, 0.5f, 0);
+  glMatrixMode(GL_MODELVIEW);
+  glTranslatef(1, 2, 3);
+  glRotatef(25, 0, 1, 0);
+  const GLenum matrices[3] = {GL_PROJECTION_MATRIX, GL_MODELVIEW_MATRIX, GL_TEXTURE_MATRIX};
+  const GLenum stacks[3] = {GL_PROJECTION_STACK_DEPTH, GL_MODELVIEW_STACK_DEPTH,
+                            GL_TEXTURE_STACK_DEPTH};
+  GLfloat before[3][16];
+  for (int m = 0; m < 3; ++m) glGetFloatv(matrices[m], before[m]);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Transform transform(c.camera, 1);
+    transform.x.set(c.x);
+    transform.tetX.set(c.tetX);
+    transform.tetY.set(c.tetY);
+    transform.scaleAll = c.scale;
+    Primitives p = recordFeedback([&] { drawCameraAxes(transform); });
+    EXPECT_EQ(p.size(), 33u);
+    for (int m = 0; m < 3; ++m) {
+      GLfloat after[16];
+      glGetFloatv(matrices[m], after);
+      for (int i = 0; i < 16; ++i) EXPECT_EQ(after[i], before[m][i]) << "matrix " << m << " " << i;
+      EXPECT_EQ(integerState(stacks[m]), 1);
+    }
+    EXPECT_EQ(integerState(GL_MATRIX_MODE), GL_MODELVIEW);
+  }
+}
+
 TEST_F(GizmoTest, ObjectAxesUnderAnotherMatrixModeKeepEveryStackBalanced) {
   Transform placed(false, 1);
   const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};

@@ -7,6 +7,7 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "app/frame_clock.h"
@@ -135,6 +136,43 @@ TEST_F(PickingGlTest, FrustumCornersOfPerspective) {
   for (int i = 0; i < 8; ++i) {
     SCOPED_TRACE(i);
     expectVecNear(corners[i], expected[i], 2e-3f);
+  }
+}
+
+// Corners and centre are counted from the viewport's own origin, as screenAxes counts its
+// points: under identity matrices every viewport, wherever it stands, spans the unit cube.
+TEST_F(PickingGlTest, CornersAndCentreCountFromTheViewportsOrigin) {
+  struct Case {
+    GLint x, y, width, height;
+    Vec3 centre;
+  };
+  const Case cases[] = {
+      {0, 0, 100, 100, Vec3(0, 0, -0.8f)},
+      {100, 100, 100, 100, Vec3(0, 0, -0.8f)},
+      {200, 50, 300, 150, Vec3(0, 2 * 75 / 150.0f - 1, -0.8f)},
+      {30, 40, 101, 51, Vec3(2 * 50 / 101.0f - 1, 2 * 25 / 51.0f - 1, -0.8f)},  // halved as ints
+  };
+  const Vec3 cube[8] = {Vec3(-1, -1, -1), Vec3(1, -1, -1), Vec3(1, 1, -1), Vec3(-1, 1, -1),
+                        Vec3(-1, -1, 1),  Vec3(1, -1, 1),  Vec3(1, 1, 1),  Vec3(-1, 1, 1)};
+  Transform eye(true, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE("viewport at " + std::to_string(c.x) + ", " + std::to_string(c.y));
+    glViewport(c.x, c.y, c.width, c.height);
+    Vec3 corners[8];
+    frustumCorners(corners);
+    for (int i = 0; i < 8; ++i) {
+      SCOPED_TRACE(i);
+      expectVecNear(corners[i], cube[i]);
+    }
+    Vec3 farAndEye[5];
+    farCornersAndEye(eye, farAndEye);
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      expectVecNear(farAndEye[i], cube[4 + i]);
+    }
+    Vec3 centre;
+    unprojectCentre(centre);
+    expectVecNear(centre, c.centre);
   }
 }
 

@@ -109,6 +109,16 @@ void expectCellQuad(const FeedbackQuad& q, float left, float right, float y0, fl
   expectCorner(q.v[3], right, y0, texRight, texBottom);
 }
 
+// Colour of window pixel (x, y) of the back buffer.
+struct Rgb {
+  int r, g, b;
+};
+Rgb pixelAt(int x, int y) {
+  unsigned char rgb[3];
+  glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+  return {rgb[0], rgb[1], rgb[2]};
+}
+
 TEST_F(SheetTextTest, LoadedSheetHasTheHandMadeSizes) {
   EXPECT_EQ(sheet.atlasWidth, kAtlasWidth);
   EXPECT_EQ(sheet.maxCellWidth, 16);
@@ -175,6 +185,96 @@ TEST_F(SheetTextTest, SpacesAbsentCellsAndEmptyText) {
     EXPECT_NEAR(measureSheetText(sheet, 10, c.text), c.advance3D, 1e-4);
     EXPECT_FLOAT_EQ(advance2D, c.advance2D);
   }
+}
+
+// A space moves the pen right at every size: by 0.3 charWidth, or by 0.3 of the widest cell's
+// pixels (16) when charWidth keeps pixels. Measuring and centring agree with the drawing.
+TEST_F(SheetTextTest, SpacesMoveRightAndMeasuringAgreesWithDrawingAtEverySize) {
+  struct Size {
+    float charWidth, charHeight;
+    float space;    // a space's advance
+    float a, b;     // advances of 'A' and 'B'
+    bool measured;  // measureSheetText's sizes: both -1 or neither
+  };
+  const Size sizes[] = {
+      {-1, -1, 0.3f * 16, kAAdvance, kBAdvance, true},
+      {-1, 44, 0.3f * 16, 10 - 0.07f, 16 - 0.07f, false},
+      {10, 20, 3, 10 * 10.0f / 16 + 0.7f, 10 + 0.7f, true},
+      {32, -1, 0.3f * 32, kAAdvance, kBAdvance, false},
+  };
+  struct Text {
+    const char* text;
+    int spaces, as, bs;
+  };
+  const Text texts[] = {{"   ", 3, 0, 0}, {"A A", 1, 2, 0}, {" B", 1, 0, 1}, {"AB  A", 2, 2, 1}};
+  for (const Size& size : sizes) {
+    for (const Text& t : texts) {
+      SCOPED_TRACE(std::string("\"") + t.text + "\" at " + std::to_string(size.charWidth) + " x " +
+                   std::to_string(size.charHeight));
+      const float expected = t.spaces * size.space + t.as * size.a + t.bs * size.b;
+      float advance = 0;
+      auto quads = feedbackQuads([&] {
+        advance = drawSheetText(sheet, 0, 100, 0, size.charWidth, size.charHeight, t.text, 0);
+      });
+      EXPECT_NEAR(advance, expected, 1e-4);
+      EXPECT_GT(advance, 0);
+      // Each quad starts right of the one before: no space pulls the pen back.
+      for (size_t q = 1; q < quads.size(); ++q) EXPECT_GT(quads[q].v[0].x, quads[q - 1].v[0].x);
+      if (size.measured) {
+        EXPECT_FLOAT_EQ(measureSheetText(sheet, size.charWidth, t.text), advance);
+      }
+      float width = 0;
+      auto centred = feedbackQuads([&] {
+        width =
+            drawSheetTextCentred(sheet, 300, 100, 0, size.charWidth, size.charHeight, t.text, 0);
+      });
+      EXPECT_NEAR(width, expected, 1e-4);
+      ASSERT_EQ(centred.size(), quads.size());
+      if (!quads.empty()) {
+        EXPECT_NEAR(centred[0].v[0].x, 300 - width / 2 + quads[0].v[0].x, 1e-3);
+      }
+    }
+  }
+}
+
+// Shaded or flat, the text's alpha is textAlpha, on every vertex.
+TEST_F(SheetTextTest, EveryStyleTakesTextAlpha) {
+  sheet.styles[2] = {0xFF8000, 0x000040};
+  sheet.styles[3] = {0x102030, 0};
+  glColor4f(0.8f, 0.6f, 0.4f, 0.9f);
+  textAlpha = 0.35f;
+  for (float style : {0.5f, 0.2f, 0.3f}) {  // flat, shaded, shaded from one colour
+    SCOPED_TRACE("style " + std::to_string(style));
+    auto quads = feedbackQuads([&] { drawSheetText(sheet, 50, 100, 0, 10, 20, "AB", style); });
+    ASSERT_EQ(quads.size(), 2u);
+    for (const FeedbackQuad& q : quads) {
+      for (const auto& v : q.v) EXPECT_NEAR(v.a, 0.35f, 1e-3);
+    }
+  }
+  GLfloat colour[4];
+  glGetFloatv(GL_CURRENT_COLOR, colour);
+  EXPECT_FLOAT_EQ(colour[3], 0.9f);  // the caller's colour comes back
+}
+
+// The echo of shaded text is blended with its own alpha over what is behind it: read back, a
+// pixel of the echo alone is a quarter as bright as a pixel of the first copy.
+TEST_F(SheetTextTest, ShadedEchoIsBlendedWithItsAlpha) {
+  sheet.styles[1] = {0xFFFFFF, 0xFFFFFF};
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  // 'B' drawn 32 x 44 from x = 100; the echo 16 pixels (five tenths of charWidth) to the right.
+  auto quads =
+      feedbackQuads([&] { drawSheetTextEcho(sheet, 100, 200, 0, 32, 44, "B", 0.1f, 0.25f, 5, 0); });
+  ASSERT_EQ(quads.size(), 2u);
+  EXPECT_NEAR(quads[1].v[0].a, 0.25f, 1e-3);
+  EXPECT_NEAR(quads[1].v[1].a, 0.25f, 1e-3);
+  glClear(GL_COLOR_BUFFER_BIT);
+  drawSheetTextEcho(sheet, 100, 200, 0, 32, 44, "B", 0.1f, 0.25f, 5, 0);
+  const int y = 210;
+  EXPECT_NEAR(pixelAt(105, y).r, 254, 2);         // the first copy alone
+  EXPECT_NEAR(pixelAt(140, y).r, 0.25 * 254, 3);  // the echo alone
+  EXPECT_NEAR(pixelAt(125, y).r, 254, 2);         // both: the echo over the first copy
+  EXPECT_EQ(textAlpha, 1);
 }
 
 TEST_F(SheetTextTest, UnloadedSheetDrawsNothingAndChangesNothing) {
@@ -360,16 +460,6 @@ TEST_F(SheetTextTest, OverlayTextUsesTheWindowSizeAndPutsTheCallersStateBack) {
   glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &value);
   EXPECT_EQ(value, GL_MODULATE);
   EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));  // left on, as documented
-}
-
-// Colour of window pixel (x, y) of the back buffer.
-struct Rgb {
-  int r, g, b;
-};
-Rgb pixelAt(int x, int y) {
-  unsigned char rgb[3];
-  glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
-  return {rgb[0], rgb[1], rgb[2]};
 }
 
 // The texture matrix addresses atlas pixels with rows from the top: the white upper part of
