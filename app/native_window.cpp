@@ -55,23 +55,40 @@ bool registerWindowClass(HINSTANCE instance) {
 
 void showError(const char* text) { MessageBoxA(nullptr, text, "ERROR", MB_OK | MB_ICONWARNING); }
 
-// A cleared 156-byte mode record of width x height, with colorBits when it is above 0.
-DEVMODEA displayMode(int width, int height, int colorBits) {
+// A cleared 156-byte mode record of width x height, only those two fields marked.
+DEVMODEA displayMode(int width, int height) {
   DEVMODEA mode{};
   mode.dmSize = sizeof(DEVMODEA);
   mode.dmPelsWidth = static_cast<DWORD>(width);
   mode.dmPelsHeight = static_cast<DWORD>(height);
   mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
-  if (colorBits > 0) {
-    mode.dmBitsPerPel = static_cast<DWORD>(colorBits);
-    mode.dmFields |= DM_BITSPERPEL;
-  }
   return mode;
 }
 
-bool changeDisplayMode(int width, int height, int colorBits, DWORD flags) {
-  DEVMODEA mode = displayMode(width, height, colorBits);
+bool changeDisplayMode(DEVMODEA mode, DWORD flags) {
   return ChangeDisplaySettingsA(&mode, flags) == DISP_CHANGE_SUCCESSFUL;
+}
+
+// The full-screen mode of create: width x height at colorBits bits per pixel, all three marked.
+// No depth of 0 or less exists, so such a request is refused without asking the platform (which
+// would read a marked 0 as "keep the current depth").
+bool switchToFullScreenMode(int width, int height, int colorBits) {
+  if (colorBits <= 0) return false;
+  DEVMODEA mode = displayMode(width, height);
+  mode.dmBitsPerPel = static_cast<DWORD>(colorBits);
+  mode.dmFields |= DM_BITSPERPEL;
+  return changeDisplayMode(mode, CDS_FULLSCREEN);
+}
+
+// The outer size of a window whose client area is width x height with the window's present
+// style and extended style.
+void outerSizeOfClient(HWND window, int width, int height, int& outerWidth, int& outerHeight) {
+  RECT rect{0, 0, width, height};
+  const DWORD style = static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE));
+  const DWORD exStyle = static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE));
+  AdjustWindowRectEx(&rect, style & ~(WS_CLIPSIBLINGS | WS_CLIPCHILDREN), FALSE, exStyle);
+  outerWidth = rect.right - rect.left;
+  outerHeight = rect.bottom - rect.top;
 }
 
 // The signed 16-bit value of a word.
@@ -94,7 +111,7 @@ void NativeWindow::create(const std::string& title, int clientWidth, int clientH
     return;
   }
   // 3. The full-screen display mode; refused, the window is simply windowed.
-  if (fullscreen && !changeDisplayMode(clientWidth, clientHeight, colorBits, CDS_FULLSCREEN)) {
+  if (fullscreen && !switchToFullScreenMode(clientWidth, clientHeight, colorBits)) {
     fullscreen = false;
   }
   // 4. Styles, and the outer rectangle for them.
@@ -175,18 +192,32 @@ void NativeWindow::setFullscreen(bool on, int modeWidth, int modeHeight) {
   if (on) {
     savedWidth = static_cast<int>(windowWidth);
     savedHeight = static_cast<int>(windowHeight);
+    RECT outer{0, 0, 0, 0};
+    GetWindowRect(hwnd, &outer);
+    savedX = outer.left;
+    savedY = outer.top;
     setFramed(false);
     if (modeWidth == 0) modeWidth = GetSystemMetrics(SM_CXSCREEN);
     if (modeHeight == 0) modeHeight = GetSystemMetrics(SM_CYSCREEN);
     moveTo(0, 0, modeWidth, modeHeight);
-    if (changeDisplayMode(modeWidth, modeHeight, 0, CDS_FULLSCREEN)) fullscreen = true;
+    if (changeDisplayMode(displayMode(modeWidth, modeHeight), CDS_FULLSCREEN)) fullscreen = true;
   } else {
     setFramed(true);
     int restoredWidth = (modeWidth != 0) ? modeWidth : screenWidth;
     int restoredHeight = (modeWidth != 0) ? modeHeight : screenHeight;
-    if (changeDisplayMode(restoredWidth, restoredHeight, 0, 0)) fullscreen = false;
-    moveTo(0, 0, savedWidth, savedHeight);
+    if (changeDisplayMode(displayMode(restoredWidth, restoredHeight), 0)) fullscreen = false;
+    restoreClientArea();
   }
+}
+
+void NativeWindow::restoreClientArea() {
+  // The saved size is a client size: the framed window's outer size is larger by the frame.
+  int outerWidth = 0, outerHeight = 0;
+  outerSizeOfClient(hwnd, savedWidth, savedHeight, outerWidth, outerHeight);
+  moveTo(savedX, savedY, outerWidth, outerHeight);
+  width = static_cast<float>(savedWidth);
+  height = static_cast<float>(savedHeight);
+  glViewport(0, 0, savedWidth, savedHeight);
 }
 
 LRESULT NativeWindow::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -24,14 +24,17 @@ struct NativeWindow {
   bool fullscreen = false;       // true while the display is in the window's full-screen mode
   float width = 0;               // client size as last set by create or moveTo
   float height = 0;
-  int savedWidth = 0;  // window size remembered on entering full screen
+  int savedWidth = 0;  // client size remembered on entering full screen
   int savedHeight = 0;
   HDC dc = nullptr;           // the window's device context
   HGLRC glContext = nullptr;  // created for dc and made current by create
+  int savedX = 0;             // outer position remembered on entering full screen
+  int savedY = 0;
 
   // Registers the class, switches the display if asked, creates the window, its pixel format
   // and context, makes the context current and shows the window; on failure shows a message box
-  // and returns with hwnd null.
+  // and returns with hwnd null. Full screen asks for width x height at colorBits bits per pixel;
+  // a colorBits of 0 or less names no mode, so that request is refused: the window is windowed.
   void create(const std::string& title, int width, int height, int colorBits, bool fullscreen);
   // Identity matrices, gluOrtho2D(0, width, height, 0), viewport, 2D state, black clear and a
   // colour test triangle (not swapped).
@@ -40,9 +43,12 @@ struct NativeWindow {
   void setFramed(bool framed);
   // Moves and sizes the window; stores the size and sets the viewport. fatalError on failure.
   void moveTo(int x, int y, int width, int height);
-  // Borderless at (0, 0) in a width x height display mode, or back to the frame and the
-  // remembered size; sizes of 0 mean the desktop size.
+  // Borderless at (0, 0) in a width x height display mode, or back to the frame with the client
+  // size and position remembered on the way in; sizes of 0 mean the desktop size.
   void setFullscreen(bool on, int width, int height);
+  // Leaving full screen: the framed window at the remembered position with the remembered client
+  // size, which the record and the viewport take as well.
+  void restoreClientArea();
   // The window procedure: window size, close, mouse position, buttons and wheel; every message
   // then goes to DefWindowProcA, whose result it returns.
   static LRESULT windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -4,8 +4,12 @@
 // The result is a packed red-green-blue buffer, top row first, from malloc (the
 // caller frees it). Other layouts (bit depths, compression, palettes, another
 // data offset) are not detected and read as 24-bit data from offset 54. Rows
-// missing from a short file come out black. Missing files, short headers and
-// sizes that cannot make a texture end the program through fatalError.
+// missing from a short file come out black, up to 4 MiB of them; a file holding
+// less of its picture than that ends the program through fatalError (the message
+// names the file), so a small file never makes a large buffer. Missing files,
+// short headers and sizes that cannot make a texture end it the same way.
+// Memory: the result buffer and one 64 KiB block of rows; the picture is read,
+// swapped and put top row first in one pass.
 // Depends on util/fatal_error and util/file_tools; asks OpenGL (when a context
 // is current) for the largest texture size.
 #pragma once
@@ -22,9 +26,9 @@ void readBmp(const std::string& path, unsigned char*& pixels, int32_t& width, in
 // the file's existence, and a header cut short reads as zero bytes.
 void readBmpSize(const std::string& path, int32_t& width, int32_t& height);
 
-// Turns height rows of width * bytesPerPixel bytes upside down into a new malloc'd
-// buffer, frees the old one and stores the new one in buffer; returns it.
-// A non-positive size leaves the buffer as it is.
+// Turns height rows of width * bytesPerPixel bytes upside down, in place (one row
+// of scratch); buffer keeps its address and is returned. A non-positive size
+// leaves the buffer as it is.
 unsigned char* flipRows(unsigned char*& buffer, int32_t width, int32_t height,
                         int32_t bytesPerPixel);
 

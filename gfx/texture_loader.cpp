@@ -40,17 +40,23 @@ unsigned char brightnessAlpha(unsigned char r, unsigned char g, unsigned char b)
   return largest > b ? largest : b;
 }
 
-// A new malloc'd RGBA buffer: colours copied, alpha from the rule.
-unsigned char* rgbaFromRgb(const unsigned char* rgb, size_t pixelCount, AlphaRule alphaOf) {
-  unsigned char* rgba = static_cast<unsigned char*>(std::malloc(pixelCount * 4));
-  if (rgba == nullptr) fatalError("Out of memory");
-  for (size_t i = 0; i < pixelCount; ++i) {
-    const unsigned char* in = rgb + 3 * i;
+// Widens a malloc'd RGB buffer into RGBA in the same block (grown with realloc):
+// colours kept, alpha from the rule. Pixels are moved from the last one back, so
+// each is read before its bytes are overwritten and the picture is never held
+// twice. Returns the RGBA buffer, which replaces rgb.
+unsigned char* widenToRgba(unsigned char* rgb, size_t pixelCount, AlphaRule alphaOf) {
+  unsigned char* rgba = static_cast<unsigned char*>(std::realloc(rgb, pixelCount * 4));
+  if (rgba == nullptr) {
+    std::free(rgb);
+    fatalError("Out of memory");
+  }
+  for (size_t i = pixelCount; i-- > 0;) {
+    const unsigned char r = rgba[3 * i], g = rgba[3 * i + 1], b = rgba[3 * i + 2];
     unsigned char* out = rgba + 4 * i;
-    out[0] = in[0];
-    out[1] = in[1];
-    out[2] = in[2];
-    out[3] = alphaOf(in[0], in[1], in[2]);
+    out[0] = r;
+    out[1] = g;
+    out[2] = b;
+    out[3] = alphaOf(r, g, b);
   }
   return rgba;
 }
@@ -145,22 +151,20 @@ void loadTexture(Sprite& slot, const std::string& path, bool blackIsTransparent)
 }
 
 GLuint bmpTexture(const std::string& path, BmpAlpha alpha, int32_t& width, int32_t& height) {
-  unsigned char* rgb = nullptr;
-  readBmp(path, rgb, width, height, 3);  // a missing file ends with its path
+  unsigned char* pixels = nullptr;
+  readBmp(path, pixels, width, height, 3);  // a missing file ends with its path
   const size_t pixelCount = static_cast<size_t>(width) * static_cast<size_t>(height);
-  unsigned char* rgba = nullptr;
   if (alpha != BmpAlpha::none) {
-    rgba =
-        rgbaFromRgb(rgb, pixelCount, alpha == BmpAlpha::blackKey ? blackKeyAlpha : brightnessAlpha);
+    pixels = widenToRgba(pixels, pixelCount,
+                         alpha == BmpAlpha::blackKey ? blackKeyAlpha : brightnessAlpha);
   }
   GLuint name = newNearestTexture();
-  if (rgba != nullptr) {
-    uploadPackedRows(GL_RGBA8, GL_RGBA, width, height, rgba);
+  if (alpha != BmpAlpha::none) {
+    uploadPackedRows(GL_RGBA8, GL_RGBA, width, height, pixels);
   } else {
-    uploadPackedRows(GL_RGB8, GL_RGB, width, height, rgb);
+    uploadPackedRows(GL_RGB8, GL_RGB, width, height, pixels);
   }
-  std::free(rgb);
-  std::free(rgba);
+  std::free(pixels);
   return name;
 }
 

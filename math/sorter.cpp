@@ -1,8 +1,11 @@
 // Merge sorts of values and of indices, with the temporary-array recursion
-// (split at n / 2, sort each half into its own array, merge into out). The
-// rank operations forward to textTools, so one selection sort serves both.
+// (split at n / 2, sort each half into its own array, merge into out); the
+// sorts set NaN keys aside first and put them last. The rank operations forward
+// to textTools, so one selection sort serves both.
 #include "math/sorter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "util/text_tools.h"
@@ -58,20 +61,42 @@ void mergeSort(const T* in, int n, T* out, KeyOf keyOf) {
   mergeRuns(firstHalf.data(), h, secondHalf.data(), n - h, out, keyOf);
 }
 
-float ownValue(float value) { return value; }
+// A value is its own key. A function object rather than a function, so that the
+// comparisons inline instead of calling through a pointer.
+struct OwnValue {
+  float operator()(float value) const { return value; }
+};
+
+// The merge sort with NaN keys last: a NaN compares false with everything, which
+// would leave numbers out of order around it. When there is one, the elements
+// with number keys are sorted on their own and the NaN ones follow in their
+// input order. Without NaN the sort runs on the input itself, exactly as before.
+template <typename T, typename KeyOf>
+void mergeSortNaNLast(const T* in, int n, T* out, KeyOf keyOf) {
+  auto hasNaNKey = [&](const T& element) { return std::isnan(keyOf(element)); };
+  if (n <= 0 || std::none_of(in, in + n, hasNaNKey)) {
+    mergeSort(in, n, out, keyOf);
+    return;
+  }
+  std::vector<T> numbers;
+  std::vector<T> nans;
+  for (int i = 0; i < n; ++i) (hasNaNKey(in[i]) ? nans : numbers).push_back(in[i]);
+  mergeSort(numbers.data(), static_cast<int>(numbers.size()), out, keyOf);
+  std::copy(nans.begin(), nans.end(), out + numbers.size());
+}
 
 }  // namespace
 
 void Sorter::sortValues(const float* in, int n, float* out) const {
-  mergeSort(in, n, out, ownValue);
+  mergeSortNaNLast(in, n, out, OwnValue{});
 }
 
 void Sorter::mergeValues(const float* a, int na, const float* b, int nb, float* out) const {
-  mergeRuns(a, na, b, nb, out, ownValue);
+  mergeRuns(a, na, b, nb, out, OwnValue{});
 }
 
 void Sorter::sortIndices(const int* in, int n, int* out) const {
-  mergeSort(in, n, out, [this](int index) { return keys[index]; });
+  mergeSortNaNLast(in, n, out, [this](int index) { return keys[index]; });
 }
 
 void Sorter::mergeIndices(const int* a, int na, const int* b, int nb, int* out) const {

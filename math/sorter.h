@@ -3,7 +3,9 @@
 // order in which elements were taken and each element's rank (the ranks are
 // the same operations as textTools.sortIndex / sortIndexInt, which they call).
 // The merge sorts allocate two temporary arrays per recursion level and are
-// not stable (equal values take the second run's element first); the
+// not stable (equal values take the second run's element first). The sorts put
+// NaN values (or keys) after every number, in their input order; the merges
+// compare plainly, so a NaN met there takes the second run's element. The
 // selection sort is quadratic and stable. All meant for small arrays.
 // One global instance, sorter. Depends on util/text_tools.h.
 #pragma once
@@ -13,11 +15,13 @@ class Sorter {
   // Keys named by the indices given to sortIndices/mergeIndices; not owned.
   const float* keys = nullptr;
 
-  // out[0..n-1] = in[0..n-1] ascending; out may be in; nothing for n <= 0.
+  // out[0..n-1] = in[0..n-1] ascending, NaNs last in input order; out may be in;
+  // nothing for n <= 0.
   void sortValues(const float* in, int n, float* out) const;
   // Merges ascending runs a (na values) and b (nb values) into out; on ties b goes first.
   void mergeValues(const float* a, int na, const float* b, int nb, float* out) const;
-  // out = in's indices ordered by ascending keys[index]; out may be in; needs keys set.
+  // out = in's indices ordered by ascending keys[index], those with NaN keys last in
+  // input order; out may be in; needs keys set.
   void sortIndices(const int* in, int n, int* out) const;
   // Merges index runs ordered by their keys; on ties b's index goes first.
   void mergeIndices(const int* a, int na, const int* b, int nb, int* out) const;

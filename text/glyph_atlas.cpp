@@ -7,7 +7,9 @@
 // row 0, below row 1023 or past the right edge lose only the pixels outside.
 // A row is closed only once it holds a glyph: a glyph too wide for an empty
 // row stays at column 1 of it (cut at the edge) instead of leaving a block
-// without cell lines, which the sheet loader could not read.
+// without cell lines, which the sheet loader could not read. Glyphs of bytes a
+// cell line cannot begin with are left out like empty ones (and listed), since
+// their lines would reload as other cells or end the description.
 // Dependencies: FreeType 2 (glyph module), util/text_tools for the numbers.
 #include "text/glyph_atlas.h"
 
@@ -98,6 +100,10 @@ void trimPicture(GlyphAtlas& atlas, int lowestBottom) {
 
 }  // namespace
 
+bool atlasCannotDescribe(unsigned char code) {
+  return code == 0 || code == '\t' || code == '\n' || code == '\r' || code == ' ';
+}
+
 int atlasBaseline(int size, float lineSpacing, int previousBottom) {
   double baseline = static_cast<double>(size) * static_cast<double>(lineSpacing) + previousBottom;
   // Far outside any picture; kept within int so the truncation is defined.
@@ -129,6 +135,10 @@ GlyphAtlas buildGlyphAtlas(const Font& font, int atlasWidth) {
     unsigned char code = static_cast<unsigned char>(byte);
     RenderedGlyph glyph(font.face, code);
     if (glyph.empty()) continue;
+    if (atlasCannotDescribe(code)) {
+      build.atlas.leftOut += static_cast<char>(code);
+      continue;
+    }
     if (build.x + glyph.width() + glyphAtlasGap >= build.atlas.width && rowHasGlyphs(build)) {
       closeRow(build);
       if (!startNextRow(build)) {
@@ -143,6 +153,14 @@ GlyphAtlas buildGlyphAtlas(const Font& font, int atlasWidth) {
   if (!full && rowHasGlyphs(build)) closeRow(build);
   trimPicture(build.atlas, build.lowestBottom);
   return build.atlas;
+}
+
+std::string atlasLeftOutNote(const GlyphAtlas& atlas) {
+  if (atlas.leftOut.empty()) return "";
+  std::string note = "left out of the description, no cell line can carry them: bytes";
+  for (char byte : atlas.leftOut)
+    note += " " + textTools.formatInt(static_cast<unsigned char>(byte));
+  return note;
 }
 
 std::vector<GlyphPicture> renderGlyphPictures(const Font& font, const std::string& prefix) {

@@ -28,7 +28,14 @@ struct GlyphAtlas {
   int height = 0;                     // picture rows: down to the lowest row's ydown, 1 to 1024
   std::vector<unsigned char> pixels;  // width * height RGB, top row first, black background
   std::string description;            // the N.txt text, CR LF line ends
+  // Charset bytes with a glyph that the description cannot carry as a cell code
+  // (0, tab, line feed, carriage return, space: the sheet loader skips or stops
+  // at them); they get no place and no line. In charset order.
+  std::string leftOut;
 };
+
+// True for the bytes a description line cannot begin with as its cell code.
+bool atlasCannotDescribe(unsigned char code);
 
 // One glyph as a picture of its own size, rows bottom row first (BMP order).
 struct GlyphPicture {
@@ -40,7 +47,12 @@ struct GlyphPicture {
 };
 
 // Lays out the font's charset in rows at most atlasWidth wide; returns picture and description.
+// Bytes the description cannot carry are left out (see GlyphAtlas::leftOut).
 GlyphAtlas buildGlyphAtlas(const Font& font, int atlasWidth);
+
+// One line telling which bytes were left out, as decimal codes ("left out of the
+// description, no cell line can carry them: bytes 9 0"); empty when none were.
+std::string atlasLeftOutNote(const GlyphAtlas& atlas);
 
 // One row's banners and header: 3 banners, empty line, yup/yalign/ydown, empty line.
 std::string atlasRowHeader(int row, int yUp, int yAlign, int yDown);

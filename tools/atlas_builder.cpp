@@ -7,6 +7,8 @@
 //
 // The font is created through the toolkit (createFont), which needs a GL
 // context, so the program opens a small hidden GLUT window: DISPLAY must be set.
+// Charset bytes with a glyph that a cell line cannot carry (0, tab, line feed,
+// carriage return, space) are left out, and a line on stdout lists them.
 // Failures (bad arguments, FreeType errors, files that cannot be written) are
 // reported on stderr with exit status 1 (tools/tool_failure.h), or 2 for a
 // usage error. Dependencies: the toolkit (text/font, text/glyph_atlas,
@@ -98,7 +100,10 @@ int main(int argc, char** argv) {
   try {
     Font font;
     createFont(font, args.fontPath, args.size);
-    writeAtlas(buildGlyphAtlas(font, args.width), args.outName);
+    const GlyphAtlas atlas = buildGlyphAtlas(font, args.width);
+    writeAtlas(atlas, args.outName);
+    const std::string note = atlasLeftOutNote(atlas);
+    if (!note.empty()) std::printf("atlas_builder: %s\n", note.c_str());
     if (!args.glyphPrefix.empty()) {
       for (const GlyphPicture& picture : renderGlyphPictures(font, args.glyphPrefix))
         writeGlyphPicture(picture);

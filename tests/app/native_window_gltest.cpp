@@ -261,14 +261,57 @@ TEST_F(NativeWindowTest, FullscreenWithSizeZeroTakesTheDesktopAndComesBack) {
   window_.setFullscreen(false, 0, 0);  // back to screenWidth x screenHeight
   EXPECT_FALSE(window_.fullscreen);
   EXPECT_EQ(style(), kWindowed);
+  g = geometry();  // the remembered client size, framed, at (0, 0)
+  EXPECT_EQ(g.x, 0);
+  EXPECT_EQ(g.y, 0);
+  EXPECT_EQ(g.width, 320u);
+  EXPECT_EQ(g.height, 240u);
   RECT outer;
-  GetWindowRect(window_.hwnd, &outer);  // the remembered size, at (0, 0)
+  GetWindowRect(window_.hwnd, &outer);
   EXPECT_EQ(outer.left, 0);
   EXPECT_EQ(outer.top, 0);
-  EXPECT_EQ(outer.right, 320);
-  EXPECT_EQ(outer.bottom, 240);
+  EXPECT_EQ(outer.right, 336);
+  EXPECT_EQ(outer.bottom, 279);
   EXPECT_EQ(window_.width, 320.0f);
   EXPECT_EQ(window_.height, 240.0f);
+  EXPECT_EQ(windowWidth, 320.0f);
+  EXPECT_EQ(windowHeight, 240.0f);
+  expectViewport(320, 240);
+}
+
+// The client area and the window's place come back from every round trip unchanged, however
+// often it is made and wherever the window stood.
+TEST_F(NativeWindowTest, FullscreenRoundTripsRestoreTheClientSizeAndPosition) {
+  ASSERT_NO_FATAL_FAILURE(createWindowed(640, 480));
+  window_.moveTo(30, 40, 656, 519);  // the outer size of a 640 x 480 client area
+  const Geometry before = geometry();
+  ASSERT_EQ(before.width, 640u);
+  ASSERT_EQ(before.height, 480u);
+  RECT outerBefore;
+  GetWindowRect(window_.hwnd, &outerBefore);
+  for (int trip = 1; trip <= 3; ++trip) {
+    SCOPED_TRACE(trip);
+    window_.setFullscreen(true, 0, 0);
+    ASSERT_TRUE(window_.fullscreen);
+    window_.setFullscreen(false, 0, 0);
+    EXPECT_FALSE(window_.fullscreen);
+    const Geometry after = geometry();
+    EXPECT_EQ(after.x, before.x);
+    EXPECT_EQ(after.y, before.y);
+    EXPECT_EQ(after.width, 640u);
+    EXPECT_EQ(after.height, 480u);
+    RECT outer;
+    GetWindowRect(window_.hwnd, &outer);
+    EXPECT_EQ(outer.left, 30);
+    EXPECT_EQ(outer.top, 40);
+    EXPECT_EQ(outer.right, outerBefore.right);
+    EXPECT_EQ(outer.bottom, outerBefore.bottom);
+    EXPECT_EQ(window_.width, 640.0f);
+    EXPECT_EQ(window_.height, 480.0f);
+    EXPECT_EQ(windowWidth, 640.0f);
+    EXPECT_EQ(windowHeight, 480.0f);
+    expectViewport(640, 480);
+  }
 }
 
 TEST_F(NativeWindowTest, ARefusedModeKeepsTheFlagButStillReframesAndMoves) {
@@ -287,11 +330,10 @@ TEST_F(NativeWindowTest, ARefusedModeKeepsTheFlagButStillReframesAndMoves) {
   window_.setFullscreen(false, 7777, 5555);
   EXPECT_TRUE(window_.fullscreen);  // the mode change failed
   EXPECT_EQ(style(), kWindowed);
-  RECT outer;
-  GetWindowRect(window_.hwnd, &outer);
-  EXPECT_EQ(outer.left, 0);
-  EXPECT_EQ(outer.right, 320);
-  EXPECT_EQ(outer.bottom, 240);
+  Geometry g = geometry();  // the window still comes back with its client size
+  EXPECT_EQ(g.x, 0);
+  EXPECT_EQ(g.width, 320u);
+  EXPECT_EQ(g.height, 240u);
 }
 
 TEST_F(NativeWindowTest, CreateInFullScreenUsesAPopupOrFallsBackToAWindow) {
@@ -307,11 +349,16 @@ TEST_F(NativeWindowTest, CreateInFullScreenUsesAPopupOrFallsBackToAWindow) {
   EXPECT_EQ(static_cast<int>(g.height), desktopHeight);
   release(window_);
 
-  // A 16-bit mode is refused on a 24-bit screen: silently windowed.
-  window_.create("Full", desktopWidth, desktopHeight, 16, true);
-  ASSERT_NE(window_.hwnd, nullptr);
-  EXPECT_FALSE(window_.fullscreen);
-  EXPECT_EQ(style(), kWindowed);
+  // Modes that do not exist are refused: silently windowed. A 16-bit mode on a 24-bit screen,
+  // and colour depths of 0 or less, which name no mode at all.
+  for (int colorBits : {16, 0, -24}) {
+    SCOPED_TRACE(colorBits);
+    window_.create("Full", desktopWidth, desktopHeight, colorBits, true);
+    ASSERT_NE(window_.hwnd, nullptr);
+    EXPECT_FALSE(window_.fullscreen);
+    EXPECT_EQ(style(), kWindowed);
+    release(window_);
+  }
 }
 
 TEST_F(NativeWindowTest, EveryCreateKeepsThePixelFormatOfTheFirst) {

@@ -1,20 +1,26 @@
 // BMP reader without a GL context: row padding, colour order and row order,
 // short pixel data, the header-only size read, the row flip, and every fatal end
-// (run in a child process, ERROR.txt read back).
+// (run in a child process, ERROR.txt read back); the memory a reading child takes
+// for headers that claim more than the file holds and for a large picture, and
+// pictures read through a pipe.
 #include "gfx/bmp_reader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "tests/gfx/memory_fixtures.h"
 #include "tests/support/picture_fixtures.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
+using memoryfixtures::kMiB;
+using memoryfixtures::runMeasured;
 using picturefixtures::bmpHeader;
 using picturefixtures::Bytes;
 using testsupport::ChildEnd;
@@ -137,12 +143,14 @@ TEST_F(BmpReaderTest, SizeReadTakesTheHeaderAsItIs) {
   EXPECT_EQ(height, 0);
 }
 
-TEST(FlipRows, ReversesRowOrderIntoANewBuffer) {
+TEST(FlipRows, ReversesRowOrderInPlace) {
   // 2 rows of 1 pixel of 4 bytes, then 3 rows of 2 pixels of 1 byte.
   unsigned char* buffer = static_cast<unsigned char*>(std::malloc(8));
+  unsigned char* const original = buffer;
   std::memcpy(buffer, "abcdWXYZ", 8);
   unsigned char* returned = flipRows(buffer, 1, 2, 4);
   EXPECT_EQ(returned, buffer);
+  EXPECT_EQ(buffer, original);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 8), "WXYZabcd");
   std::memcpy(buffer, "ab12XY", 6);
   flipRows(buffer, 2, 3, 1);
@@ -214,6 +222,131 @@ TEST_F(BmpReaderTest, OtherFatalEnds) {
   });
   EXPECT_EQ(sizeOfMissing.exitStatus, 0);
   EXPECT_EQ(sizeOfMissing.report, missing);
+}
+
+const char kMissingDataMessage[] = "BMP pixel data missing from the file: ";
+
+// The descriptor a child reads a pipe through, and the path that opens it.
+const int kPipeDescriptor = 100;
+const char kPipePath[] = "/dev/fd/100";
+
+// In a child: puts bytes into a pipe whose write end is then closed, so the
+// reader meets the end of the data; they must fit the pipe's buffer.
+void fillPipe(const std::string& bytes) {
+  int ends[2];
+  if (pipe(ends) != 0 || dup2(ends[0], kPipeDescriptor) < 0) _exit(97);
+  if (write(ends[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) _exit(96);
+  close(ends[1]);
+  close(ends[0]);
+}
+
+// A file (or pipe) of N bytes never makes the reader take much more than N: a
+// header that claims far more is refused, naming the file, before the memory is
+// taken (without the check each of these would fill 48 MiB to 768 MiB with zeros).
+TEST_F(BmpReaderTest, HeadersClaimingFarMoreThanTheFileHoldsEndWithoutTakingTheMemory) {
+  struct Case {
+    const char* name;
+    int32_t side;
+    size_t dataBytes;
+    bool throughPipe;
+  };
+  const Case cases[] = {
+      {"huge.bmp", 16384, 0, false},  // 54 bytes claiming 768 MiB
+      {"huge through a pipe", 16384, 0, true},
+      {"cut.bmp", 4096, 1000000, false},  // about 1 MB of 48 MiB
+      {"cut through a pipe", 4096, 60000, true},
+  };
+  const long baseline = runMeasured(dir.path(), [] {}).peakBytes;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = bmpHeader(c.side, c.side) + std::string(c.dataBytes, '\x5A');
+    const std::string path = c.throughPipe ? kPipePath : dir.file(c.name);
+    if (!c.throughPipe) writeFile(path, bytes);
+    memoryfixtures::MeasuredEnd measured = runMeasured(dir.path(), [&] {
+      if (c.throughPipe) fillPipe(bytes);
+      unsigned char* pixels = nullptr;
+      int32_t width = 0, height = 0;
+      readBmp(path, pixels, width, height, 3);
+    });
+    EXPECT_TRUE(measured.end.exitedNormally);
+    EXPECT_EQ(measured.end.exitStatus, 0);
+    EXPECT_EQ(measured.end.report, kMissingDataMessage + path);
+    EXPECT_LT(measured.peakBytes - baseline, 16 * kMiB);
+  }
+}
+
+// Up to 4 MiB of a picture may be missing from the file and comes out black; one
+// byte more and the picture is refused. 1024 x 1366 holds 1366 rows of 3072 bytes.
+TEST_F(BmpReaderTest, AShortFileIsZeroFilledUpToFourMebibytes) {
+  const int32_t width = 1024, height = 1366;
+  const size_t rowBytes = 3 * width;
+  const size_t pictureBytes = rowBytes * height;
+  const size_t allowed = 4 * kMiB;
+  for (size_t dataBytes : {pictureBytes - allowed, pictureBytes - allowed - 1}) {
+    SCOPED_TRACE(dataBytes);
+    std::string data(dataBytes, '\0');
+    for (size_t i = 0; i < dataBytes; ++i) data[i] = static_cast<char>(i % 251 + 1);
+    const std::string path = put("short.bmp", bmpHeader(width, height) + data);
+    if (dataBytes == pictureBytes - allowed) {
+      Picture picture = readPicture(path);
+      ASSERT_EQ(picture.rgb.size(), pictureBytes);
+      // The file's bytes make the start of the bottom row, colours swapped; the rest is black.
+      Bytes expected(pictureBytes, 0);
+      unsigned char* bottom = &expected[(height - 1) * rowBytes];
+      for (size_t i = 0; i < dataBytes; ++i) bottom[i - i % 3 + 2 - i % 3] = data[i];
+      EXPECT_TRUE(picture.rgb == expected);
+    } else {
+      ChildEnd end = runInChild(dir.path(), [&] {
+        unsigned char* pixels = nullptr;
+        int32_t w = 0, h = 0;
+        readBmp(path, pixels, w, h, 3);
+      });
+      EXPECT_EQ(end.exitStatus, 0);
+      EXPECT_EQ(end.report, kMissingDataMessage + path);
+    }
+  }
+}
+
+// A complete 4096 x 4096 picture (48 MiB) loads, every pixel in its place, while
+// the reader holds it once (a separate flip buffer would double the peak).
+TEST_F(BmpReaderTest, ALargeCompletePictureLoadsHeldOnce) {
+  const int side = 4096;
+  const std::string path = dir.file("large.bmp");
+  ASSERT_TRUE(memoryfixtures::writePatternBmp(path, side, side));
+  const long pictureBytes = 3L * side * side;
+  const long baseline = runMeasured(dir.path(), [] {}).peakBytes;
+  memoryfixtures::MeasuredEnd measured = runMeasured(dir.path(), [&] {
+    unsigned char* pixels = nullptr;
+    int32_t width = 0, height = 0;
+    readBmp(path, pixels, width, height, 3);
+    bool same = width == side && height == side;
+    for (int y = 0; y < side && same; ++y) {
+      for (int x = 0; x < side && same; ++x) {
+        unsigned char expected[3];
+        memoryfixtures::patternPixel(x, y, expected);
+        same = std::memcmp(pixels + 3 * (static_cast<size_t>(y) * side + x), expected, 3) == 0;
+      }
+    }
+    std::free(pixels);
+    _exit(same ? 42 : 1);
+  });
+  EXPECT_EQ(measured.end.exitStatus, 42) << "pixels differ from the pattern";
+  EXPECT_LT(measured.peakBytes - baseline, pictureBytes + pictureBytes / 4);
+}
+
+// A pipe shows no length beforehand: a complete picture still loads from it.
+TEST_F(BmpReaderTest, APictureComesThroughAPipe) {
+  const Bytes rgb = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+  const std::string file = picturefixtures::bmpFile(3, 2, rgb);
+  ChildEnd end = runInChild(dir.path(), [&] {
+    fillPipe(file);
+    unsigned char* pixels = nullptr;
+    int32_t width = 0, height = 0;
+    readBmp(kPipePath, pixels, width, height, 3);
+    bool same = width == 3 && height == 2 && std::memcmp(pixels, rgb.data(), rgb.size()) == 0;
+    _exit(same ? 42 : 1);
+  });
+  EXPECT_EQ(end.exitStatus, 42);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <random>
@@ -145,6 +146,133 @@ TEST(SortIndicesTest, AgreesWithStdSortOnRandomKeys) {
     for (int index : out) keysInOrder.push_back(keys[index]);
     std::sort(expected.begin(), expected.end());
     ASSERT_EQ(keysInOrder, expected) << "n=" << n;
+  }
+}
+
+// The merge sort as written before NaNs were placed: a run's element is taken
+// only when the other's is greater. Input without NaN must sort bit for bit the
+// same, signs of zero and the order of equal values included.
+template <typename T, typename Greater>
+void plainMergeSort(const T* in, int n, T* out, Greater greater) {
+  if (n <= 0) return;
+  if (n == 1) {
+    out[0] = in[0];
+    return;
+  }
+  if (n == 2) {
+    const T first = in[0], second = in[1];
+    out[0] = greater(second, first) ? first : second;
+    out[1] = greater(second, first) ? second : first;
+    return;
+  }
+  const int h = n / 2;
+  std::vector<T> a(h), b(n - h);
+  plainMergeSort(in, h, a.data(), greater);
+  plainMergeSort(in + h, n - h, b.data(), greater);
+  int i = 0, j = 0, k = 0;
+  while (i < h || j < n - h) {
+    if (i >= h || (j < n - h && !greater(b[j], a[i]))) {
+      out[k++] = b[j++];
+    } else {
+      out[k++] = a[i++];
+    }
+  }
+}
+
+bool sameBits(const Floats& x, const Floats& y) {
+  return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(float)) == 0;
+}
+
+// Numbers ascending (as std::sort orders them), then exactly as many NaNs as the input held.
+void expectNumbersThenNaNs(const Floats& in, const Floats& out) {
+  Floats numbers;
+  for (float v : in) {
+    if (!std::isnan(v)) numbers.push_back(v);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  ASSERT_EQ(out.size(), in.size());
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (i < numbers.size()) {
+      ASSERT_EQ(out[i], numbers[i]) << "at " << i;
+    } else {
+      ASSERT_TRUE(std::isnan(out[i])) << "at " << i;
+    }
+  }
+}
+
+TEST(SortWithNaNTest, NumbersAscendThenTheNaNs) {
+  const std::vector<Floats> cases = {
+      {1, kNaN, 0, 2},
+      {kNaN},
+      {kNaN, 1},
+      {1, kNaN},
+      {kNaN, kNaN, 3},
+      {2, kNaN, kNaN, -kInf, kInf, 1, -0.0f},
+      {kNaN, 5, kNaN, 4, kNaN, 3, kNaN, 2, kNaN, 1},
+  };
+  for (const Floats& values : cases) {
+    SCOPED_TRACE(::testing::PrintToString(values));
+    expectNumbersThenNaNs(values, sortedByMerge(values));
+    // Sorting indices by the same keys gives the same order of keys.
+    Ints in(values.size());
+    std::iota(in.begin(), in.end(), 0);
+    Floats keysInOrder;
+    for (int index : sortedIndices(values, in)) keysInOrder.push_back(values[index]);
+    expectNumbersThenNaNs(values, keysInOrder);
+  }
+  EXPECT_EQ(sortedIndices({1, kNaN, 0, 2}, {0, 1, 2, 3}), (Ints{2, 0, 3, 1}));
+  // NaN keys keep their input order, as in the rank operations.
+  EXPECT_EQ(sortedIndices({kNaN, 2, kNaN, 1}, {0, 1, 2, 3}), (Ints{3, 1, 0, 2}));
+  EXPECT_EQ(sortedIndices({kNaN, 2, kNaN, 1}, {2, 3, 0, 1}), (Ints{3, 1, 2, 0}));
+}
+
+TEST(SortWithNaNTest, RandomArraysWithNaNsAnywhere) {
+  std::mt19937 random(31337);
+  std::uniform_real_distribution<float> value(-100, 100);
+  for (int round = 0; round < 400; ++round) {
+    const int n = 2 + round % 60;
+    Floats values(n);
+    for (float& v : values) v = value(random);
+    const int nans = 1 + round % 3;
+    for (int k = 0; k < nans; ++k) values[random() % n] = kNaN;
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_NO_FATAL_FAILURE(expectNumbersThenNaNs(values, sortedByMerge(values)));
+    Ints in(n);
+    std::iota(in.begin(), in.end(), 0);
+    const Ints order = sortedIndices(values, in);
+    Ints permutation = order;
+    std::sort(permutation.begin(), permutation.end());
+    ASSERT_EQ(permutation, in);
+    Floats keysInOrder;
+    for (int index : order) keysInOrder.push_back(values[index]);
+    ASSERT_NO_FATAL_FAILURE(expectNumbersThenNaNs(values, keysInOrder));
+    Ints nanIndices;
+    for (int index : order) {
+      if (std::isnan(values[index])) nanIndices.push_back(index);
+    }
+    ASSERT_TRUE(std::is_sorted(nanIndices.begin(), nanIndices.end())) << "NaN keys in input order";
+  }
+}
+
+TEST(SortWithNaNTest, InputWithoutNaNSortsBitForBitAsThePlainMergeSort) {
+  std::mt19937 random(2718);
+  std::uniform_int_distribution<int> narrow(-3, 3);
+  for (int n = 0; n <= 130; ++n) {
+    Floats values(n);
+    // Few distinct values, zeros of both signs, infinities: ties everywhere.
+    for (float& v : values) {
+      const int pick = narrow(random);
+      v = pick == 0 ? (random() % 2 ? 0.0f : -0.0f) : pick == 3 ? kInf : float(pick);
+    }
+    Floats expected(n);
+    plainMergeSort(values.data(), n, expected.data(), [](float x, float y) { return x > y; });
+    ASSERT_TRUE(sameBits(sortedByMerge(values), expected)) << "n=" << n;
+    // Indices: their order also shows which of equal keys came first.
+    Ints in(n), expectedOrder(n);
+    std::iota(in.begin(), in.end(), 0);
+    plainMergeSort(in.data(), n, expectedOrder.data(),
+                   [&](int x, int y) { return values[x] > values[y]; });
+    ASSERT_EQ(sortedIndices(values, in), expectedOrder) << "n=" << n;
   }
 }
 

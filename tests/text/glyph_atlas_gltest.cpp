@@ -90,6 +90,10 @@ void parseDescription(const std::string& text, std::vector<AtlasRow>& rows) {
   }
 }
 
+// The bytes a description line cannot begin with: the sheet loader skips them
+// as whitespace, or (0) takes them for the end of the text.
+const std::string kUndescribable("\0\t\n\r ", 5);
+
 texttest::ReferenceGlyph reference(const Font& font, unsigned char code) {
   return referenceGlyph(font.face, windows1252ToUnicode(code));
 }
@@ -160,13 +164,16 @@ std::vector<AtlasRow> checkAtlas(const Font& font, const GlyphAtlas& atlas, int 
     lowestBottom = std::max(lowestBottom, row.yDown);
   }
 
-  // Glyphs with pixels come in charset order; the last rows may be cut off.
-  std::string withPixels;
+  // Glyphs with pixels come in charset order, but for the bytes a cell line
+  // cannot begin with, which are listed as left out; the last rows may be cut off.
+  std::string withPixels, leftOut;
   for (char c : font.charset) {
     texttest::ReferenceGlyph glyph = reference(font, static_cast<unsigned char>(c));
-    if (glyph.width > 0 && glyph.rows > 0) withPixels += c;
+    if (glyph.width == 0 || glyph.rows == 0) continue;
+    (kUndescribable.find(c) == std::string::npos ? withPixels : leftOut) += c;
   }
   EXPECT_EQ(placed, withPixels.substr(0, placed.size()));
+  EXPECT_EQ(atlas.leftOut, leftOut);
 
   EXPECT_EQ(atlas.height, std::clamp(lowestBottom + 1, 1, glyphAtlasSide));
   EXPECT_EQ(atlas.pixels.size(), static_cast<size_t>(atlas.width) * atlas.height * 3);
@@ -363,6 +370,53 @@ TEST(GlyphAtlasRoundTripTest, LoadsBackAsASheetWithEveryCellRowAndTheGreyAsAlpha
   for (size_t pixel = 0; pixel < atlas.pixels.size() / 3; ++pixel)
     mismatches += image.rgba[4 * pixel + 3] != atlas.pixels[3 * pixel];
   EXPECT_EQ(mismatches, 0u);
+}
+
+// A charset holding every byte a cell line cannot begin with, among others: each
+// other byte reloads as its own cell at its own columns, no cell appears that was
+// not built, and the bytes left out are the ones listed.
+TEST(GlyphAtlasRoundTripTest, BytesTheDescriptionCannotCarryAreLeftOutAndNothingElse) {
+  const char bytes[] =
+      "A\tB\0C\nD\rE F%G\x0B"
+      "H\x0C"
+      "I";
+  const std::string charset(bytes, sizeof bytes - 1);
+  const Font font = variant(charset);
+  GlyphAtlas atlas = buildGlyphAtlas(font, 1024);
+  std::vector<AtlasRow> rows = checkAtlas(font, atlas, 1024);
+  for (char c : kUndescribable) {
+    EXPECT_EQ(atlas.description.find("\n" + std::string(1, c) + " "), std::string::npos)
+        << "a line for byte " << int(c);
+  }
+  TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(saveAtlas(atlas, dir.file("mixed")));
+  SpriteSheet sheet;
+  loadSpriteSheet(sheet, dir.file("mixed"));
+
+  std::string reloaded;
+  for (int code = 0; code < 256; ++code) {
+    if (sheet.cells[code].xLeft != 0) reloaded += static_cast<char>(code);
+  }
+  std::string expected;
+  for (int code = 0; code < 256; ++code) {
+    const bool inCharset = charset.find(static_cast<char>(code)) != std::string::npos;
+    texttest::ReferenceGlyph glyph = reference(font, static_cast<unsigned char>(code));
+    if (inCharset && glyph.width > 0 && glyph.rows > 0 &&
+        kUndescribable.find(static_cast<char>(code)) == std::string::npos) {
+      expected += static_cast<char>(code);
+    }
+  }
+  EXPECT_EQ(reloaded, expected);
+  ASSERT_EQ(rows.size(), 1u);
+  for (const GlyphLine& line : rows[0].glyphs) {
+    EXPECT_EQ(sheet.cells[line.code].xLeft, line.xLeft) << line.code;
+    EXPECT_EQ(sheet.cells[line.code].xRight, line.xRight) << line.code;
+  }
+  // The font draws a box for the control bytes, so they had glyphs to leave out.
+  EXPECT_EQ(atlas.leftOut, std::string("\t\0\n\r", 4));
+  EXPECT_EQ(atlasLeftOutNote(atlas),
+            "left out of the description, no cell line can carry them: bytes 9 0 10 13");
+  EXPECT_EQ(atlasLeftOutNote(buildGlyphAtlas(dejaVu60(), 1024)), "");
 }
 
 // The program, run as a user would; needs the display the test has.
