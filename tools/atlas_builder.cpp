@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/native_path.h"
 #include "text/font.h"
 #include "text/glyph_atlas.h"
 #include "tools/bmp_writer.h"
@@ -62,7 +63,7 @@ void failOnStderr(const std::string& message) {
 }
 
 void writeBytes(const std::string& path, const std::string& bytes) {
-  FILE* file = std::fopen(path.c_str(), "wb");
+  FILE* file = openPath(path, "wb");
   if (file == nullptr) fatalError("cannot write " + path);
   bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   if (std::fclose(file) != 0 || !written) fatalError("cannot write " + path);
