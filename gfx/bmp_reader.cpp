@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/native_path.h"
 #include "util/fatal_error.h"
 #include "util/file_tools.h"
 
@@ -49,7 +50,7 @@ int32_t littleEndianInt32(const unsigned char* bytes) {
 // Existence check with the path as the message, then binary reading.
 FILE* openExisting(const std::string& path) {
   if (!fileTools.fileExists(path)) fatalError(path);
-  FILE* file = std::fopen(path.c_str(), "rb");
+  FILE* file = openPath(path, "rb");
   if (file == nullptr) fatalError(path);
   return file;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gfx/bmp_reader.h"
+#include "platform/native_path.h"
 #include "util/fatal_error.h"
 #include "util/file_tools.h"
 #include "util/path_tools.h"
@@ -107,7 +108,7 @@ void uploadSurface(SDL_Surface* surface, GLint internalFormat, GLenum format) {
 // The SDL_image road: decode, size into the record, convert to the packed layout
 // (RGBA for PNG, RGB otherwise), upload. Returns the blend flag.
 bool decodedPictureTexture(Sprite& slot, const std::string& path, bool isPng, GLuint& texture) {
-  SDL_Surface* decoded = IMG_Load(path.c_str());
+  SDL_Surface* decoded = IMG_Load(nativePath(path).c_str());
   if (decoded == nullptr) fatalError(path);
   slot.width = decoded->w;
   slot.height = decoded->h;

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/native_path.h"
+
 namespace {
 
 const int kChunkFrames = 4096;
@@ -49,7 +51,7 @@ bool wavChunksFit(FILE* file) {
 
 // Tells the container apart by its first bytes: "RIFF....WAVE" or "OggS".
 FileKind sniffFile(const char* path) {
-  FILE* file = std::fopen(path, "rb");
+  FILE* file = openNative(path, "rb");  // a named pipe or a device reads as missing
   if (file == nullptr) return FileKind::missing;
   unsigned char head[12] = {};
   size_t got = std::fread(head, 1, sizeof head, file);
@@ -73,7 +75,9 @@ SoundDecoder::~SoundDecoder() {
   }
 }
 
-DecodeStatus SoundDecoder::open(const char* path) {
+DecodeStatus SoundDecoder::open(const char* givenPath) {
+  const std::string native = nativePath(givenPath);
+  const char* path = native.c_str();
   switch (sniffFile(path)) {
     case FileKind::missing: return DecodeStatus::fileMissing;
     case FileKind::wav: return openWav(path);

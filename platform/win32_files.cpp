@@ -135,12 +135,6 @@ std::vector<WIN32_FIND_DATAA> matchingEntries(const std::string& folder,
 
 }  // namespace
 
-std::string nativePath(const std::string& path) {
-  std::string native = path;
-  std::replace(native.begin(), native.end(), '\\', '/');
-  return native;
-}
-
 bool wildcardMatches(const std::string& pattern, const std::string& name) {
   return tokensMatch(tokenize(pattern), name);
 }

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/native_path.h"  // nativePath, which the path calls here apply
+
 using HANDLE = void*;
 
 // The value FindFirstFileA returns when nothing matches or the folder cannot be read.
@@ -47,7 +49,5 @@ int FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data);
 // Ends a search and releases it; 0 for INVALID_HANDLE_VALUE.
 int FindClose(HANDLE search);
 
-// The path with every '\\' turned into '/', as handed to the system's own calls.
-std::string nativePath(const std::string& path);
 // True if name matches the wildcard pattern by the rules above (no folder parts).
 bool wildcardMatches(const std::string& pattern, const std::string& name);

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "gfx/texture_loader.h"
+#include "platform/native_path.h"
+#include "util/file_tools.h"
 
 const char defaultCharset[107] =
     "!?#$%&'()*+,-./:;<=>[]@"
@@ -192,7 +194,9 @@ void createFont(Font& font, const std::string& path, int size) {
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestTextureSide);
   if (!fontSizeFits(size, largestTextureSide)) throw std::runtime_error(fontSizeTooLarge);
   if (FT_Init_FreeType(&font.library) != 0) throw std::runtime_error("FT_Init_FreeType failed");
-  if (FT_New_Face(font.library, path.c_str(), 0, &font.face) != 0) {
+  // FreeType opens the file itself: a named pipe would keep it waiting for a writer.
+  if (!fileTools.fileExists(path) ||
+      FT_New_Face(font.library, nativePath(path).c_str(), 0, &font.face) != 0) {
     throw std::runtime_error(
         "FT_New_Face failed (there is probably a problem with your font file)");
   }

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/native_path.h"
 #include "text/font.h"
 #include "text/glyph_atlas.h"
 #include "tools/bmp_writer.h"
@@ -60,7 +61,7 @@ bool parseArguments(int argc, char** argv, Arguments& args) {
 }
 
 void writeBytes(const std::string& path, const std::string& bytes) {
-  FILE* file = std::fopen(path.c_str(), "wb");
+  FILE* file = openPath(path, "wb");
   if (file == nullptr) fatalError("cannot write " + path);
   bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   if (std::fclose(file) != 0 || !written) fatalError("cannot write " + path);

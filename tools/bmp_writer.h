@@ -1,12 +1,15 @@
 // Writes 24-bit uncompressed BMP files: the 54-byte header, then the rows
 // bottom row first, blue-green-red, each padded to a multiple of 4 bytes.
-// Header-only; used by the picture generator and by the tests' fixtures.
+// Header-only (the path goes through the platform's path layer); used by the
+// picture generator and by the tests' fixtures.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "platform/native_path.h"
 
 namespace bmpwriter {
 
@@ -51,7 +54,7 @@ inline std::vector<unsigned char> encodeBmp(int width, int height, const unsigne
 inline bool writeBmp(const std::string& path, int width, int height, const unsigned char* rgb,
                      Rows rows = Rows::topFirst) {
   std::vector<unsigned char> bytes = encodeBmp(width, height, rgb, rows);
-  FILE* file = std::fopen(path.c_str(), "wb");
+  FILE* file = openPath(path, "wb");  // never waits on a named pipe nobody reads
   if (file == nullptr) return false;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   return std::fclose(file) == 0 && ok;

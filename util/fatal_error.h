@@ -2,12 +2,15 @@
 //
 // fatalError is the toolkit's only way to stop on an unrecoverable problem: it
 // writes the message, byte for byte and without a line end, to "ERROR.txt" in
-// the current directory and ends the process with status 0.
+// the current directory and ends the process with status 0. Where the report cannot
+// be written (a read-only folder, one that is not the user's), the message goes to
+// standard error instead, followed by a line feed, so the reason is never lost.
 #pragma once
 
 #include <string>
 
-// Writes message to "ERROR.txt" (created or truncated) and exits with status 0.
+// Writes message to "ERROR.txt" (created or truncated), or to standard error when that
+// fails, and exits with status 0.
 [[noreturn]] void fatalError(const std::string& message);
 
 // Sets count bytes from buffer on to value; a count of 0 or less writes nothing.

@@ -4,11 +4,12 @@
 #include "util/file_records.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "util/file_tools.h"
+#include "platform/native_path.h"
 #include "util/text_tools.h"
 
 namespace {
@@ -36,7 +37,7 @@ FileWriter::~FileWriter() { close(); }
 
 bool FileWriter::open(const std::string& path) {
   close();  // never leak an earlier stream
-  file = std::fopen(path.c_str(), "wb");
+  file = openPath(path, "wb");
   return file != nullptr;
 }
 
@@ -104,7 +105,7 @@ FileReader::~FileReader() {
 
 bool FileReader::open(const std::string& path) {
   close();  // never leak an earlier stream
-  file = std::fopen(path.c_str(), "rb");
+  file = openPath(path, "rb");
   return file != nullptr;
 }
 
@@ -112,7 +113,13 @@ int FileReader::close() { return closeStream(file); }
 
 bool FileReader::readAll(const std::string& path) {
   if (!open(path)) return false;
-  size_t size = static_cast<size_t>(fileTools.fileSize(path));
+  // Sized on the open file; a file that fileSize cannot tell (over 2 GiB - 1) is refused.
+  uint64_t length = openFileSize(file);
+  if (length > static_cast<uint64_t>(INT_MAX)) {
+    close();
+    return false;
+  }
+  size_t size = static_cast<size_t>(length);
   std::free(buffer);  // a second readAll would otherwise leak the first buffer
   // One spare byte keeps malloc from returning null for an empty file; zeroed so a
   // file that shrank since it was sized leaves no unread garbage.

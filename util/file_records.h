@@ -8,7 +8,9 @@
 //    n is at most 999: the writer cuts longer texts, the reader refuses larger or
 //    negative lengths.
 // Short writes and reads are not detected. Both records close their stream when
-// destroyed. Depends on textTools (number text) and fileTools (file size).
+// destroyed. Paths go through the platform's conversion ('\\' separates folders too);
+// the reader opens only regular files and neither ever waits on a named pipe.
+// Depends on textTools (number text) and platform/native_path.
 #pragma once
 
 #include <cstdio>
@@ -58,7 +60,8 @@ class FileReader {
   bool open(const std::string& path);
   // Closes the stream if any and forgets it; the close result, or 0 without a stream.
   int close();
-  // Reads the whole file (fileSize bytes) into buffer and closes it; false if it cannot be opened.
+  // Reads the whole file (fileSize bytes) into buffer and closes it; false if it cannot be
+  // opened or is larger than 2 GiB - 1 bytes (more than fileSize can tell).
   bool readAll(const std::string& path);
   // Reads a 100-byte fixed-text record into out (its bytes up to the first zero); false
   // without a stream.

@@ -1,45 +1,51 @@
 #include "util/file_tools.h"
 
-#include <sys/stat.h>
-
+#include <climits>
 #include <cstdio>
+#include <new>
+
+#include "platform/native_path.h"
 
 FileTools fileTools;
 
 namespace {
-// On this platform fopen("r") succeeds on a directory; a directory is not a file.
-bool isDirectory(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
+// The largest file the toolkit reads whole: what the int of fileSize can tell.
+const uint64_t kLargestWholeFile = INT_MAX;
 }  // namespace
 
+// stat, not fopen: a named pipe would keep fopen waiting for a writer.
 bool FileTools::fileExists(const std::string& path) const {
-  if (isDirectory(path)) return false;
-  FILE* file = std::fopen(path.c_str(), "r");
-  if (file == nullptr) return false;
-  std::fclose(file);
-  return true;
+  return isReadableRegularFileNative(nativePath(path));
 }
 
 int FileTools::fileSize(const std::string& path) const {
-  if (isDirectory(path)) return 0;
-  FILE* file = std::fopen(path.c_str(), "r");
-  if (file == nullptr) return 0;
-  long here = std::ftell(file);
-  std::fseek(file, 0, SEEK_END);
-  long size = std::ftell(file);
-  std::fseek(file, here, SEEK_SET);
-  std::fclose(file);
-  return size < 0 ? 0 : static_cast<int>(size);
+  uint64_t size = 0;
+  if (!isReadableRegularFileNative(nativePath(path)) ||
+      !regularFileSizeNative(nativePath(path), size)) {
+    return 0;
+  }
+  return size > static_cast<uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(size);
 }
 
 bool FileTools::readWholeFile(const std::string& path, std::string& bytes) const {
   bytes.clear();
-  FILE* file = std::fopen(path.c_str(), "rb");
+  FILE* file = openPath(path, "rb");
   if (file == nullptr) return false;
-  bytes.assign(static_cast<size_t>(fileSize(path)), '\0');
-  bytes.resize(std::fread(&bytes[0], 1, bytes.size(), file));
+  // Sized on the open file itself, so what was measured is what is read.
+  uint64_t size = openFileSize(file);
+  bool whole = size <= kLargestWholeFile;
+  if (whole) {
+    try {
+      bytes.assign(static_cast<size_t>(size), '\0');
+    } catch (const std::bad_alloc&) {
+      whole = false;
+    }
+  }
+  if (whole) {
+    bytes.resize(std::fread(&bytes[0], 1, bytes.size(), file));
+    whole = !std::ferror(file);
+  }
   std::fclose(file);
-  return true;
+  if (!whole) std::string().swap(bytes);
+  return whole;
 }

@@ -15,12 +15,16 @@
 
 class FileTools {
  public:
-  // True if the path can be opened for reading as a regular file (directories give false).
+  // True if the path names a regular file this process may read; found with stat, so a
+  // named pipe, a device or a folder gives false without ever being opened.
   bool fileExists(const std::string& path) const;
-  // Length of the file in bytes; 0 when it cannot be opened.
+  // Length in bytes of the regular file fileExists accepts, 0 otherwise; a file larger
+  // than 2 GiB - 1 bytes gives 2147483647 (INT_MAX), never a wrapped-around value.
   int fileSize(const std::string& path) const;
-  // The whole file in bytes (at most fileSize of them, only those actually read, so a
-  // file that changes meanwhile never overruns); false, bytes empty, if it cannot be opened.
+  // The whole file in bytes (as many as the open file holds, only those actually read,
+  // so a file that changes meanwhile never overruns). False, bytes empty, if it is not a
+  // readable regular file or cannot be held whole: over 2 GiB - 1 bytes, out of memory,
+  // or a read error.
   bool readWholeFile(const std::string& path, std::string& bytes) const;
 
   // Copies the whole source to the destination (created or truncated); false if the

@@ -7,8 +7,11 @@
 // (Windows-1252 letters) belong to the line.
 //
 // The file-level accessors on settingsTools keep nothing between calls: each one
-// reads and parses the file again. A missing file ends the process through
-// fatalError with its path. Depends on textTools, fileTools and FileWriter.
+// reads and parses the file again. A missing file (or one that is not a readable
+// regular file) ends the process through fatalError with its path; one that cannot
+// be read whole (over 2 GiB - 1 bytes) with "Error reading " and the path, and is
+// never rewritten. Depends on textTools, fileTools, FileWriter and the platform's
+// path layer.
 #pragma once
 
 #include <map>
@@ -40,7 +43,10 @@ class SettingsTools {
   void getIntList(const std::string& path, const std::string& key, std::vector<int>& out) const;
   // Rewrites the file without comments or blank lines, every line of the key set to
   // "<text up to its '='> <value>", CR LF line ends. The new content replaces the old
-  // file only once it is completely written (temporary file beside it, then rename).
+  // file only once it is completely written (the temporary file "<file>.tmp" beside it,
+  // then a rename; a hard link keeps the old content). Where the folder takes no new
+  // file, the file is rewritten in place; where that fails too, the process ends with
+  // "Error writing " and the path.
   void setValue(const std::string& path, const std::string& key, const std::string& value) const;
 };
 

@@ -5,17 +5,21 @@
 // only allocations after open().
 #include "util/text_reader.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 
+#include "platform/native_path.h"
 #include "util/fatal_error.h"
 #include "util/file_tools.h"
 #include "util/text_tools.h"
 
 namespace {
-const size_t kMaxTextLength = 1000;   // words and lines
-const size_t kMaxNumberLength = 99;   // number runs before conversion
-const size_t kMaxIntegerDigits = 19;  // parseFloat's integer part
-const size_t kFractionDigits = 8;     // parseFloat's fraction bytes that count
+const size_t kMaxTextLength = 1000;                // words and lines
+const size_t kMaxNumberLength = 99;                // number runs before conversion
+const size_t kMaxIntegerDigits = 19;               // parseFloat's integer part
+const size_t kFractionDigits = 8;                  // parseFloat's fraction bytes that count
+const char kReadErrorPrefix[] = "Error reading ";  // a file too large to hold in memory
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
@@ -24,7 +28,16 @@ bool isIntegerByte(char c) { return c == '+' || c == '-' || isDigit(c); }
 bool isDecimalByte(char c) { return isIntegerByte(c) || c == '.'; }
 }  // namespace
 
-TextReader::~TextReader() { std::free(data); }
+TextReader::~TextReader() { close(); }
+
+void TextReader::close() {
+  if (file != nullptr) std::fclose(file);
+  file = nullptr;
+  std::free(data);
+  data = nullptr;
+  cursor = nullptr;
+  size = 0;
+}
 
 bool TextReader::withinData(const char* at) const {
   return data != nullptr && at >= data && at < data + size;
@@ -34,20 +47,26 @@ bool TextReader::atEnd() const { return !withinData(cursor) || *cursor == '\0'; 
 
 bool TextReader::open(const std::string& path) {
   if (!fileTools.fileExists(path)) fatalError(path);
-  int expected = fileTools.fileSize(path);
-  // A second open would otherwise leak the earlier buffer.
-  std::free(data);
-  data = static_cast<char*>(std::malloc(static_cast<size_t>(expected) + 1));
-  if (data == nullptr) fatalError(path);
-  size = 0;
-  file = std::fopen(path.c_str(), "rb");
-  if (file != nullptr) {
-    // Keep what was really read, should the file have shrunk since it was sized.
-    size = static_cast<int>(std::fread(data, 1, static_cast<size_t>(expected), file));
+  // Replaced by something that is not a regular file since the check: still missing.
+  file = openPath(path, "rb");
+  if (file == nullptr) fatalError(path);
+  // The earlier buffer is the caller's to free (it may have done so already), so it
+  // is never touched here; close() releases it for a caller that wants that.
+  uint64_t expected = openFileSize(file);
+  char* bytes = expected < static_cast<uint64_t>(INT_MAX)
+                    ? static_cast<char*>(std::malloc(static_cast<size_t>(expected) + 1))
+                    : nullptr;
+  if (bytes == nullptr) {
     std::fclose(file);
     file = nullptr;
+    fatalError(kReadErrorPrefix + path);
   }
-  data[size] = '\0';
+  // Keep what was really read, should the file have shrunk since it was sized.
+  size = static_cast<int>(std::fread(bytes, 1, static_cast<size_t>(expected), file));
+  std::fclose(file);
+  file = nullptr;
+  bytes[size] = '\0';
+  data = bytes;
   cursor = data;
   return true;
 }

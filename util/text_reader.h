@@ -6,7 +6,7 @@
 // Limits: words and lines come back as at most 1000 characters; number runs are
 // collected into at most 99 characters (a longer run is cut and consumed).
 // A file that does not exist ends the process through fatalError with its path.
-// Depends on fileTools, textTools and fatalError.
+// Depends on fileTools, textTools, fatalError and the platform's path layer.
 #pragma once
 
 #include <cstdio>
@@ -22,12 +22,17 @@ class TextReader {
   TextReader() = default;
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
-  // Frees data (a caller may free it early with free() and set it to null).
+  // close(): frees data (a caller may free it early with free() and set it to null).
   ~TextReader();
 
-  // Loads the whole file into data and puts the cursor on its first byte; true.
-  // A missing file ends the process with the path as the message.
+  // Loads the whole file into a new data buffer and puts the cursor on its first byte;
+  // true. The earlier buffer is left alone: the caller frees it first (free(), or
+  // close()). A path that is missing or not a readable regular file (a named pipe, a
+  // device) ends the process with the path as the message; a file that cannot be held
+  // in memory (2 GiB - 1 bytes or more) with "Error reading " and the path.
   bool open(const std::string& path);
+  // Frees data and empties the reader (size 0, no data, no cursor); harmless twice.
+  void close();
 
   // The rest of the current line (at most 1000 bytes); the cursor stays.
   std::string peekLine() const;

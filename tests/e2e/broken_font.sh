@@ -1,8 +1,8 @@
 #!/bin/sh
 # End to end: with every picture in place but the font the game writes with
-# (Images/Janda.ttf) missing, or replaced by bytes that are no font, the game
-# ($1) ends through its fatal report: exit status 0 and ERROR.txt holding
-# exactly the font loader's message.
+# (Images/Janda.ttf) missing, replaced by bytes that are no font, or by a named
+# pipe (which must never keep it waiting), the game ($1) ends through its fatal
+# report: exit status 0 and ERROR.txt holding exactly the font loader's message.
 set -eu
 
 game=$1
@@ -12,12 +12,13 @@ work=$(mktemp -d /tmp/zentrova-e2e-font-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 failed=0
 
-run_with_font() {  # $1: "missing" or "garbage"
+run_with_font() {  # $1: "missing", "garbage" or "pipe"
   folder=$work/$1
   mkdir -p "$folder"
   cp -r "$images" "$folder/Images"
   rm "$folder/Images/Janda.ttf"
   [ "$1" = garbage ] && printf 'not a font at all' >"$folder/Images/Janda.ttf"
+  [ "$1" = pipe ] && mkfifo "$folder/Images/Janda.ttf"
   status=0
   (cd "$folder" && timeout 30 "$game") || status=$?
   if [ "$status" -ne 0 ]; then
@@ -31,5 +32,6 @@ run_with_font() {  # $1: "missing" or "garbage"
 
 run_with_font missing
 run_with_font garbage
+run_with_font pipe
 [ "$failed" -eq 0 ] && echo "broken font: fatal report with the font loader's message, status 0"
 exit "$failed"

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <optional>
 
+#include "tests/support/hostile_rig.h"
 #include "tests/support/test_support.h"
 #include "util/fatal_error.h"
 #include "util/file_tools.h"
@@ -39,6 +41,64 @@ TEST(FatalError, UnwritableFolderStillEndsWithZero) {
   if (geteuid() != 0) {
     EXPECT_FALSE(end.reportWritten);  // root writes anyway
   }
+}
+
+// Where ERROR.txt cannot be written the same bytes reach standard error, followed
+// by a line feed; where it can, standard error stays empty. Read-only cases run
+// as the user nobody when the tests run as root (root ignores permissions).
+TEST(FatalError, AReportThatCannotBeWrittenGoesToStandardErrorAsWell) {
+  const std::string message =
+      "Error FMOD mal cod\xE9 - CodeBlocks \xE7"
+      "a pue.";
+  struct Case {
+    const char* name;
+    bool rootOnly;        // needs a second user to make the folder another user's
+    bool ordinaryUser;    // the child runs as nobody when the tests run as root
+    bool lockedFolder;    // no new file in the folder (immutable for root)
+    const char* inPlace;  // what stands at ERROR.txt: "", "folder" or "read-only file"
+    bool written;         // the report can be written after all
+  };
+  const Case cases[] = {
+      {"writable folder", false, false, false, "", true},
+      {"folder of another user", true, true, false, "", false},
+      {"locked folder", false, false, true, "", false},
+      {"ERROR.txt is a folder", false, false, false, "folder", false},
+      {"ERROR.txt is a read-only file", false, true, false, "read-only file", false},
+  };
+  std::string skipped;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.rootOnly && !testsupport::runningAsRoot()) continue;
+    TempDir folder;
+    TempDir capture;
+    const std::string errors = capture.file("stderr.txt");
+    if (std::string(c.inPlace) == "folder") mkdir(folder.file("ERROR.txt").c_str(), 0755);
+    if (std::string(c.inPlace) == "read-only file") {
+      testsupport::writeFile(folder.file("ERROR.txt"), "old");
+      chmod(folder.file("ERROR.txt").c_str(), 0444);
+    }
+    chmod(folder.path().c_str(), 0755);
+    std::optional<testsupport::LockedFolder> locked;
+    if (c.lockedFolder && !locked.emplace(folder.path()).locked()) {
+      skipped = testsupport::kNoImmutableFlag;
+      continue;
+    }
+    ChildEnd end = testsupport::runBounded(folder.path(), [&] {
+      testsupport::sendStandardErrorTo(errors);
+      if (c.ordinaryUser) testsupport::becomeOrdinaryUser();
+      fatalError(message);
+    });
+    locked.reset();
+    EXPECT_TRUE(end.exitedNormally);
+    EXPECT_EQ(end.exitStatus, 0);
+    EXPECT_EQ(testsupport::readFile(errors), c.written ? "" : message + "\n");
+    if (c.written) {
+      EXPECT_EQ(end.report, message);
+    } else {
+      EXPECT_NE(end.report, message);
+    }
+  }
+  if (!skipped.empty()) GTEST_SKIP() << "locked folder: " << skipped;
 }
 
 TEST(FillBytes, WritesCountBytesAndNothingForCountsBelowOne) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "tests/support/hostile_rig.h"
 #include "tests/support/test_support.h"
 #include "util/text_tools.h"
 
@@ -153,6 +156,45 @@ TEST_F(TextReaderTest, SecondOpenReplacesTheBuffer) {
   load("second file");
   EXPECT_EQ(reader.size, 11);
   EXPECT_EQ(reader.readWord(), "second");
+}
+
+// The earlier buffer belongs to the caller once open is called again: open never
+// frees it (a caller that freed it first, as the contract asks, would see a double
+// free abort the process), and close() releases the current one. In a child, so an
+// abort fails the test without ending the run.
+TEST(TextReaderBuffers, OpenNeverFreesTheCallersBufferAndCloseReleasesIt) {
+  TempDir dir;
+  const std::string first = "the first file, longer than a heap chunk's header";
+  testsupport::writeFile(dir.file("first.txt"), first);
+  testsupport::writeFile(dir.file("second.txt"), "second file");
+  testsupport::ChildEnd end = testsupport::runBounded(dir.path(), [&] {
+    TextReader reader;
+    reader.open("first.txt");
+    std::free(reader.data);  // the caller frees first, leaving the pointer as it is
+    reader.open("second.txt");
+    if (reader.readWord() != "second") _exit(1);
+    // Not freed by the caller: still the caller's, with its bytes intact after the open.
+    char* earlier = reader.data;
+    reader.open("first.txt");
+    if (std::string(earlier) != "second file") _exit(2);
+    std::free(earlier);
+    if (std::string(reader.data) != first) _exit(3);
+    reader.close();
+    if (reader.data != nullptr || reader.cursor != nullptr || reader.size != 0) _exit(4);
+    if (reader.readWord() != "" || reader.readValueInt() != 0) _exit(5);
+    reader.close();  // harmless twice
+    int status = 0;
+    {
+      TextReader last;  // opened, then freed by its destructor
+      last.open("second.txt");
+      reader.open("second.txt");  // open again after close
+      status = reader.readLine() == "second file" && last.readLine() == "second file" ? 0 : 6;
+      reader.close();
+    }
+    _exit(status);
+  });
+  EXPECT_TRUE(end.exitedNormally) << "a signal ended it: a buffer was freed twice";
+  EXPECT_EQ(end.exitStatus, 0) << "check " << end.exitStatus << " failed";
 }
 
 TEST(TextReaderFatal, MissingFileEndsWithItsPath) {

@@ -1,0 +1,38 @@
+// Paths as the system takes them, probes that never open a file, and an open
+// that never waits.
+//
+// The toolkit writes paths with '/' or '\\' between folders (folderOf, the
+// full-path prefix of a listing); nativePath turns every '\\' into '/', and every
+// reader and writer of the toolkit hands its path through it before the system
+// sees it. A name that really holds a backslash therefore cannot be named by a
+// path; it is reached through the entries a listing returns, which use the
+// exact system names (the *Native calls below take such a name unchanged).
+//
+// Probes use stat (links followed): a named pipe is never opened by them.
+// Opening for reading refuses anything that is not a regular file (a pipe, a
+// device, a folder) as if it were missing; opening for writing never waits for a
+// reader of a named pipe. Both are non-blocking only while they open.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// The path with every '\\' turned into '/', as handed to the system's own calls.
+std::string nativePath(const std::string& path);
+
+// True if the system name is a regular file this process may read.
+bool isReadableRegularFileNative(const std::string& nativeName);
+// True, with its length in bytes, if the system name is a regular file.
+bool regularFileSizeNative(const std::string& nativeName, uint64_t& size);
+
+// fopen with the C modes "r", "w", "a", each with an optional 'b' and '+', on the
+// exact system name, except that it never blocks: a mode that reads gives null
+// for anything but a regular file, a mode that only writes gives null for a named
+// pipe nobody reads. The descriptor is closed on exec.
+FILE* openNative(const std::string& nativeName, const char* mode);
+// openNative of nativePath(path).
+FILE* openPath(const std::string& path, const char* mode);
+
+// Length of the open stream's file in bytes (fstat); 0 if it cannot be taken.
+uint64_t openFileSize(FILE* file);
