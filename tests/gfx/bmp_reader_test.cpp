@@ -250,6 +250,8 @@ TEST_F(BmpReaderTest, HeadersClaimingFarMoreThanTheFileHoldsEndWithoutTakingTheM
     size_t dataBytes;
     bool throughPipe;
   };
+  // A pipe is not a regular file: it is refused like a missing file, before
+  // anything is read from it.
   const Case cases[] = {
       {"huge.bmp", 16384, 0, false},  // 54 bytes claiming 768 MiB
       {"huge through a pipe", 16384, 0, true},
@@ -270,7 +272,7 @@ TEST_F(BmpReaderTest, HeadersClaimingFarMoreThanTheFileHoldsEndWithoutTakingTheM
     });
     EXPECT_TRUE(measured.end.exitedNormally);
     EXPECT_EQ(measured.end.exitStatus, 0);
-    EXPECT_EQ(measured.end.report, kMissingDataMessage + path);
+    EXPECT_EQ(measured.end.report, c.throughPipe ? path : kMissingDataMessage + path);
     EXPECT_LT(measured.peakBytes - baseline, 16 * kMiB);
   }
 }
@@ -334,8 +336,9 @@ TEST_F(BmpReaderTest, ALargeCompletePictureLoadsHeldOnce) {
   EXPECT_LT(measured.peakBytes - baseline, pictureBytes + pictureBytes / 4);
 }
 
-// A pipe shows no length beforehand: a complete picture still loads from it.
-TEST_F(BmpReaderTest, APictureComesThroughAPipe) {
+// A pipe holding a complete picture is still not a regular file: it ends like a
+// missing file (the path alone), without waiting on the pipe.
+TEST_F(BmpReaderTest, APictureThroughAPipeEndsLikeAMissingFile) {
   const Bytes rgb = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
   const std::string file = picturefixtures::bmpFile(3, 2, rgb);
   ChildEnd end = runInChild(dir.path(), [&] {
@@ -343,10 +346,10 @@ TEST_F(BmpReaderTest, APictureComesThroughAPipe) {
     unsigned char* pixels = nullptr;
     int32_t width = 0, height = 0;
     readBmp(kPipePath, pixels, width, height, 3);
-    bool same = width == 3 && height == 2 && std::memcmp(pixels, rgb.data(), rgb.size()) == 0;
-    _exit(same ? 42 : 1);
+    _exit(42);
   });
-  EXPECT_EQ(end.exitStatus, 42);
+  EXPECT_EQ(end.exitStatus, 0);
+  EXPECT_EQ(end.report, kPipePath);
 }
 
 }  // namespace
