@@ -9,8 +9,10 @@
 #   - a copy of the tree moved elsewhere works as well, and the link left by the
 #     first place is pointed at the new one;
 #   - a picture missing from the tree: the game stops (status 0) and the
-#     launcher prints the report's path and its text on standard error;
-#   - no pictures folder at all: the launcher says so and fails.
+#     launcher prints the report's path and its text on standard error (a
+#     dangling Images link, left by a removed installation, is pointed again);
+#   - no pictures folder at all, or no folder to run in: the launcher says so
+#     and fails.
 # Needs the tree installed by install.sh.
 set -eu
 . "$(dirname "$0")/common.sh"
@@ -68,7 +70,10 @@ title_then_escape moved "$moved/bin/zentrova"
 expect_images_link moved "$xdg/zentrova" "$moved/share/zentrova/Images"
 
 # --- a picture missing: the report's path and text on standard error -------------
+# The link is left dangling first, as by an installation since removed: it is
+# pointed at the tree again, where the game stops at the missing picture.
 rm "$moved/share/zentrova/Images/titre.png"
+ln -sfn "$work/removed installation/Images" "$xdg/zentrova/Images"
 run_launcher "$moved/bin/zentrova"
 wait_bounded "$game" 30
 [ "$status" -eq 0 ] || fail "missing picture: launcher ended with status $status"
@@ -85,5 +90,15 @@ wait_bounded "$game" 30
 grep -q "the game's pictures are missing" "$work/stderr" ||
   fail "no pictures folder: the launcher said '$(cat "$work/stderr")'"
 
-[ "$failed" -eq 0 ] && echo "launcher: XDG_DATA_HOME, HOME, moved tree, missing picture, no pictures: all as expected"
+# --- no folder to run in: the launcher says so and fails -------------------------
+# (A data folder under a plain file: it cannot be made, even by root.)
+printf 'a file' >"$work/plain file"
+export XDG_DATA_HOME="$work/plain file/data"
+run_launcher "$prefix/bin/zentrova"
+wait_bounded "$game" 30
+[ "$status" -eq 1 ] || fail "no folder to run in: launcher ended with status $status, not 1"
+grep -q "cannot make or enter the folder to run the game in: $XDG_DATA_HOME/zentrova" "$work/stderr" ||
+  fail "no folder to run in: the launcher said '$(cat "$work/stderr")'"
+
+[ "$failed" -eq 0 ] && echo "launcher: XDG_DATA_HOME, HOME, moved tree, missing picture, no pictures, no folder: all as expected"
 exit "$failed"
