@@ -10,7 +10,8 @@ PACKAGES="build-essential cmake pkg-config
   libsdl1.2-dev libsdl-image1.2-dev libfreetype-dev libvorbis-dev libstb-dev
   libgtest-dev xvfb xdotool imagemagick x11-utils x11-apps
   fonts-dejavu-core fonts-dejavu-extra fonts-comfortaa fonts-liberation2 fonts-freefont-ttf
-  fonts-roboto-unhinted"
+  fonts-roboto-unhinted
+  dpkg-dev file desktop-file-utils sound-theme-freedesktop"
 
 missing=""
 for package in $PACKAGES; do

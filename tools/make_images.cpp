@@ -3,6 +3,8 @@
 // and the player shot as 24-bit BMP with pure black as the transparent key, the
 // cannon, alien shot, title, button and brick as RGBA PNG, and the two
 // backgrounds as JPEG.
+// make_images --icon SIZE FILE: paints the desktop icon, SIZE x SIZE texels
+// (a multiple of 16), into the RGBA PNG FILE.
 //
 // Every size is chosen for the fixed scale at which the game draws the picture.
 // Output is deterministic: fixed seeds, no clock. A file that cannot be written
@@ -397,6 +399,37 @@ Canvas paintTitle() {
   return c;
 }
 
+// ---- Desktop icon ----
+
+// The desktop icon on a grid of 16 x 16 design cells, so every size shows the
+// same crisp pixel art: the top rows' alien above the player's beam, on a
+// rounded night-sky badge with a thin glowing rim and a few stars.
+Canvas paintIcon(int size) {
+  const int block = size / 16;
+  Canvas c = makeCanvas(size, size, kClear);
+  Canvas sky = makeVerticalGradient(size, size, rgb(10, 14, 48), rgb(46, 16, 70));
+  scatterStars(sky, 5u, size / 4, size / 32, 0, 0.8f, std::max(1, block / 4));
+  const float centre = size * 0.5f, half = size * 0.5f - 0.5f;
+  const float radius = size * 0.2f, rim = std::max(1.0f, size / 48.0f);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      float d = roundedBoxDistance(x + 0.5f, y + 0.5f, centre, centre, half, half, radius);
+      Colour colour = pixelAt(sky, x, y);
+      if (d > -rim) colour = mixColour(colour, rgb(110, 190, 255), 0.85f);
+      blendPixel(c, x, y, colour, coverageFromDistance(d));
+    }
+  }
+  paintDesign(c, kAlienA1, alienTypes()[0].palette, block, 2, 2);
+  // The beam: two cells wide, white at its head, cyan and fading down its tail.
+  for (int y = 11; y < 14; ++y) {
+    float tail = 1.0f - 0.3f * (y - 11);
+    Colour beam = y == 11 ? rgb(240, 255, 255) : rgb(80, 230, 255, tail);
+    fillBlock(c, 7, y, block, beam);
+    fillBlock(c, 8, y, block, beam);
+  }
+  return c;
+}
+
 // ---- Program ----
 
 void writeAll(const std::string& dir) {
@@ -416,10 +449,22 @@ void writeAll(const std::string& dir) {
   writePng(dir + "/brique.png", paintBrick());
 }
 
+void writeIcon(const std::string& sizeText, const std::string& path) {
+  int size = std::atoi(sizeText.c_str());
+  if (size < 16 || size > 1024 || size % 16 != 0) {
+    fatalError("icon size must be a multiple of 16 from 16 to 1024: " + sizeText);
+  }
+  writePng(path, paintIcon(size));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) fatalError("usage: make_images OUTDIR");
+  if (argc == 4 && std::string(argv[1]) == "--icon") {
+    writeIcon(argv[2], argv[3]);
+    return 0;
+  }
+  if (argc != 2) fatalError("usage: make_images OUTDIR | make_images --icon SIZE FILE");
   std::string dir = argv[1];
   mkdir(dir.c_str(), 0755);  // an existing folder is fine
   writeAll(dir);

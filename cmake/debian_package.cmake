@@ -1,0 +1,26 @@
+# `cpack -G DEB` in the build folder: the game as a Debian package, zentrova,
+# installed under /usr. Only the "game" component goes in (launcher, program,
+# pictures and fonts, desktop entry, icons); the toolkit is for developers and
+# stays out. Depends is worked out by dpkg-shlibdeps (dpkg-dev, which needs
+# `file`) from the libraries the program links.
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME zentrova)
+set(CPACK_PACKAGE_VENDOR "03-Zentrova")
+set(CPACK_PACKAGE_CONTACT "03-Zentrova developers <zentrova@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small arcade shooter: hold off a formation of aliens")
+set(CPACK_PACKAGE_DESCRIPTION
+    "A formation of 12 x 7 aliens sweeps across the field and steps down at each edge;
+you move a cannon along the bottom, fire upwards and hide behind four shields.
+Three levels, three lives. Arrow keys move, Space fires, Escape quits.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL game)
+set(CPACK_DEBIAN_GAME_PACKAGE_NAME zentrova)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+include(CPack)

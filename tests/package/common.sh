@@ -1,0 +1,144 @@
+# Shared part of the install and package checks, sourced by tests/package/*.sh.
+# Needs ZENTROVA_SOURCE_DIR and ZENTROVA_BUILD_DIR (set by CTest).
+#
+# The installed tree lives under a prefix whose name has a space, a dollar sign
+# and quotes, so that every path the launcher and the packages handle is unkind.
+
+source_dir=$ZENTROVA_SOURCE_DIR
+build_dir=$ZENTROVA_BUILD_DIR
+scratch=$build_dir/package-test
+prefix="$scratch/pre fix \$HOME 'q\""
+failed=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failed=1
+}
+
+# Ends the check at once.
+die() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# The picture and font files the game loads, as named in its start-up table.
+game_files() {
+  grep -o '"Images/[^"]*"' "$source_dir/app/startup_assets.cpp" | tr -d '"' | sed 's|^Images/||'
+}
+
+# A private X server (the checks press keys and take screenshots, so no other
+# window may get in the way). With -noreset: a server that resets when its last
+# client leaves refuses the next program that starts at that moment. Sets
+# DISPLAY and x_server; stop_own_server ends it.
+x_server=""
+start_own_server() {
+  command -v Xvfb >/dev/null 2>&1 || { [ -n "${DISPLAY:-}" ] || die "no Xvfb and no DISPLAY"; return 0; }
+  display_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
+  x_server=$!
+  tries=0
+  while [ ! -s "$display_file" ]; do
+    tries=$((tries + 1))
+    if [ "$tries" -gt 200 ] || ! kill -0 "$x_server" 2>/dev/null; then die "Xvfb did not start"; fi
+    sleep 0.05
+  done
+  DISPLAY=:$(cat "$display_file")
+  export DISPLAY
+  rm -f "$display_file"
+}
+
+stop_own_server() {
+  if [ -n "$x_server" ]; then kill "$x_server" 2>/dev/null || true; fi
+  x_server=""
+}
+
+# wait_for_window NAME: sets window to the id of the window titled NAME; fails
+# after 15 seconds.
+wait_for_window() {
+  window=""
+  tries=0
+  while [ -z "$window" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -le 150 ] || return 1
+    sleep 0.1
+    window=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1) || true
+  done
+}
+
+# press_key KEY: with no window manager the keyboard follows the pointer, so the
+# pointer goes into the window (at a spot with no button) first.
+press_key() {
+  xdotool mousemove --window "$window" 20 20
+  sleep 0.2
+  xdotool keydown "$1"
+  sleep 0.1
+  xdotool keyup "$1"
+}
+
+# wait_bounded PID SECONDS: waits for the background job PID; kills it after
+# SECONDS. Sets status to its exit status.
+wait_bounded() {
+  ( sleep "$2"; kill "$1" 2>/dev/null ) >/dev/null 2>&1 &
+  watchdog=$!
+  status=0
+  wait "$1" || status=$?
+  kill "$watchdog" 2>/dev/null || true
+}
+
+# "r g b" of the pixel at (x, y) of a picture file.
+pixel() {
+  convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)] %[fx:int(255*p{$2,$3}.g+0.5)] %[fx:int(255*p{$2,$3}.b+0.5)]" info:
+}
+
+near() {  # near A B tolerance: |A - B| <= tolerance
+  d=$(($1 - $2))
+  [ "${d#-}" -le "$3" ]
+}
+
+# A screenshot of the window into FILE, bounded in time.
+shoot() {
+  timeout 20 import -silent -window "$window" "$1" ||
+    timeout 20 sh -c 'xwd -silent -id "$1" | convert xwd:- "$2"' sh "$window" "$1" ||
+    fail "no screenshot $1"
+}
+
+# The scene's y axis points up; window rows go down (the window is 768 high).
+row() { echo $((768 - $1)); }
+
+# run_launcher LAUNCHER: starts LAUNCHER in the background from the folder
+# $work/elsewhere, its standard error into $work/stderr; sets game.
+run_launcher() {
+  (cd "$work/elsewhere" && exec "$1") 2>"$work/stderr" &
+  game=$!
+}
+
+# title_then_escape CASE LAUNCHER: run_launcher, then the title screen appears
+# drawn with the pictures of the launcher's tree, Escape ends the game with
+# status 0 and the launcher says nothing. Needs an X server.
+title_then_escape() {
+  run_launcher "$2"
+  if ! wait_for_window 03-Zentrova; then
+    kill "$game" 2>/dev/null || true
+    fail "$1: no game window; launcher said: $(cat "$work/stderr")"
+    return 0
+  fi
+  # Away from the buttons, so that none is tinted.
+  xdotool mousemove --window "$window" 20 20
+  sleep 1
+  shoot "$work/title.png"
+  # A spot no picture covers shows the background picture 1:1; the spot of the
+  # top level button (FACILE) does not.
+  images=$(dirname "$2")/../share/zentrova/Images
+  expected=$(pixel "$images/background1.jpg" 50 "$(row 100)")
+  seen=$(pixel "$work/title.png" 50 "$(row 100)")
+  button=$(pixel "$work/title.png" 300 "$(row 515)")
+  under_button=$(pixel "$images/background1.jpg" 300 "$(row 515)")
+  set -- "$1" $expected $seen
+  near "$2" "$5" 8 && near "$3" "$6" 8 && near "$4" "$7" 8 ||
+    fail "$1: background at (50, 100) is $seen, the picture has $expected"
+  [ "$button" != "$under_button" ] || fail "$1: no level button on the title screen"
+  press_key Escape
+  wait_bounded "$game" 15
+  [ "$status" -eq 0 ] || fail "$1: ended with status $status"
+  [ ! -s "$work/stderr" ] || fail "$1: the launcher said: $(cat "$work/stderr")"
+}
