@@ -76,7 +76,8 @@ TEST(MakeImagesFailures, UsageAndUnwritableFoldersArePrintedWithStatusOne) {
   TempDir dir;
   writeFile(dir.file("plain"), "a file, not a folder");
   expectPrintedFailure(runTool(dir.path(), "make_images", {}),
-                       "make_images: usage: make_images OUTDIR\n", 1, dir);
+                       "make_images: usage: make_images OUTDIR | make_images --icon SIZE FILE\n", 1,
+                       dir);
   expectPrintedFailure(runTool(dir.path(), "make_images", {"plain/out"}),
                        "make_images: cannot write plain/out/A1.bmp\n", 1, dir);
 }
