@@ -2,6 +2,7 @@
 
 #include <SDL/SDL.h>
 #include <dirent.h>
+#include <soxr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -26,10 +27,9 @@ struct FMOD_SOUND {
   bool stream = false;
   int rate = 0;  // the sound's own frames per second
   uint32_t lengthFrames = 0;
-  std::vector<int16_t> samples;     // mixer frames: the whole sound, or a stream's current chunk
+  std::vector<int16_t> samples;     // own-rate frames: the whole sound, or a stream's current chunk
+  std::vector<int16_t> resampled;   // whole sound not at the output rate: all of it, resampled
   uint32_t chunkStart = 0;          // stream: frame of samples[0]
-  bool decoderEnded = false;        // stream: the chunk is the last one
-  std::vector<int16_t> readAhead;   // stream: the next chunk while it is being joined on
   SoundDecoder* decoder = nullptr;  // stream only
   int channelIndex = -1;            // stream: the channel it plays on, -1 for none
 };
@@ -43,6 +43,20 @@ const int kMixBlockFrames = 1024;
 const int64_t kNanosPerSecond = 1000000000;
 // A stream read that lands this close past the decoded chunk reads on instead of seeking.
 const uint32_t kReadOnFrames = 64;
+// Most own-rate frames the resampler is handed at once.
+const size_t kResamplerFeedFrames = 4096;
+// Own-rate frames a resampler restarted by a seek reads before the seek point, so
+// that its filter starts with the sound's real past instead of silence.
+const uint32_t kSeekPrerollFrames = 1024;
+
+// A resampler reading a sound from a chosen frame on: the sound's own frames go
+// in, output-rate frames come out. Streams and seeked sounds play through one.
+struct Resampler {
+  soxr_t soxr = nullptr;
+  int rate = 0;  // the own rate it was made for
+  FMOD_SOUND* sound = nullptr;
+  uint32_t feedFrame = 0;  // next own-rate frame it reads
+};
 
 struct ChannelRecord {
   FMOD_SOUND* sound;
@@ -50,9 +64,12 @@ struct ChannelRecord {
   bool active;          // holds a sound (playing or paused)
   bool paused;
   float volume;
-  uint32_t frame;     // next frame of the sound, in the sound's own rate
-  uint32_t fraction;  // position between frame and frame + 1, in units of 2^-32
-  uint64_t step;      // sound frames per output frame, 32.32 fixed point
+  uint32_t frame;        // next frame of the sound, in the sound's own rate
+  uint32_t fraction;     // position between frame and frame + 1, in units of 2^-32
+  uint64_t step;         // sound frames per output frame, 32.32 fixed point
+  uint32_t outFrame;     // next output-rate frame read from the sound's frames or resampled copy
+  bool resampling;       // reads through resampler instead (a stream, or a sound seeked into)
+  Resampler* resampler;  // made on first need, kept for the channel's later sounds
 };
 
 struct OutputState {
@@ -124,6 +141,7 @@ FMOD_RESULT liveChannel(FMOD_CHANNEL* handle, ChannelRecord*& channel) {
 void endChannel(ChannelRecord& channel) {
   if (channel.sound != nullptr && channel.sound->stream) channel.sound->channelIndex = -1;
   channel.sound = nullptr;
+  channel.resampling = false;
   channel.active = false;
   channel.generation += 1;
 }
@@ -144,42 +162,21 @@ bool chunkHolds(const FMOD_SOUND& sound, uint32_t frame) {
   return frame >= sound.chunkStart && frame - sound.chunkStart < chunkFrames(sound);
 }
 
-// The chunk's last frame is frame: decodes the next chunk behind it, so that the
-// mixer can interpolate towards the frame after it. Marks the stream's end.
-void readOnFrom(FMOD_SOUND& sound, uint32_t frame) {
-  if (sound.decoder->readChunk(sound.readAhead) == 0) {
-    sound.decoderEnded = true;
-    return;
-  }
-  size_t last = (frame - sound.chunkStart) * 2;
-  sound.readAhead.insert(sound.readAhead.begin(), sound.samples.begin() + last,
-                         sound.samples.begin() + last + 2);
-  sound.samples.swap(sound.readAhead);
-  sound.chunkStart = frame;
-}
-
-// Makes the stream's chunk hold frame and, unless the stream ends there, the
-// frame after it; reads on or seeks. False when the stream has no such frame.
+// Makes the stream's chunk hold frame: reads on, or seeks. False when the stream has no such frame.
 bool decodeStreamAt(FMOD_SOUND& sound, uint32_t frame) {
-  for (;;) {
-    if (chunkHolds(sound, frame)) {
-      if (frame + 1 - sound.chunkStart < chunkFrames(sound) || sound.decoderEnded) return true;
-      readOnFrom(sound, frame);
-      continue;
-    }
+  while (!chunkHolds(sound, frame)) {
     uint32_t next = sound.decoder->nextFrame();
     if (frame < next || frame - next > kReadOnFrames) sound.decoder->seek(frame);
     sound.chunkStart = sound.decoder->nextFrame();
-    sound.decoderEnded = false;
     if (sound.decoder->readChunk(sound.samples) == 0) return false;
   }
+  return true;
 }
 
-// Points data at frame of the sound. count is how many frames from there the
-// mixer may stand on; readable (count or count + 1) how many it may read, the
-// extra one being the frame to interpolate towards. False without such a frame.
-bool framesFrom(FMOD_SOUND& sound, uint32_t frame, const int16_t*& data, uint32_t& count,
-                uint32_t& readable) {
+// Points data at own-rate frame of the sound and sets count to the frames that
+// follow it there (at most limit). False when the sound has no such frame.
+bool ownFramesFrom(FMOD_SOUND& sound, uint32_t frame, size_t limit, const int16_t*& data,
+                   size_t& count) {
   if (frame >= sound.lengthFrames) return false;
   uint32_t base = 0;
   if (sound.stream) {
@@ -189,46 +186,149 @@ bool framesFrom(FMOD_SOUND& sound, uint32_t frame, const int16_t*& data, uint32_
     return false;
   }
   data = sound.samples.data() + static_cast<size_t>(frame - base) * 2;
-  readable = chunkFrames(sound) - (frame - base);
-  count = sound.stream && !sound.decoderEnded ? readable - 1 : readable;
+  count = std::min<size_t>(limit, chunkFrames(sound) - (frame - base));
+  return true;
+}
+
+// ---- Resampling: a band-limited conversion of the sound's own rate to the
+// output rate. Its output does not depend on how the input is cut into pieces,
+// so a stream resampled chunk by chunk and the same sound resampled whole at
+// load give the same frames, and so do both after the same seek.
+
+size_t feedResampler(void* state, soxr_in_t* data, size_t requested) {
+  Resampler& resampler = *static_cast<Resampler*>(state);
+  const int16_t* frames = nullptr;
+  size_t count = 0;
+  size_t limit = std::min(requested, kResamplerFeedFrames);
+  if (!ownFramesFrom(*resampler.sound, resampler.feedFrame, limit, frames, count)) return 0;
+  *data = frames;
+  resampler.feedFrame += static_cast<uint32_t>(count);
+  return count;
+}
+
+soxr_t makeSoxr(int rate) {
+  soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+  io.flags = SOXR_NO_DITHER;  // the same frames every time
+  soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+  soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+  return soxr_create(rate, kOutputRate, 2, nullptr, &io, &quality, &runtime);
+}
+
+// Output-rate frames that the own-rate frames of a sound correspond to.
+uint64_t outputFramesFor(const FMOD_SOUND& sound, uint64_t frames) {
+  return (frames * kOutputRate + sound.rate / 2) / sound.rate;
+}
+
+// Discards frames of the resampler's output.
+void skipOutput(soxr_t soxr, uint64_t frames) {
+  int16_t scratch[kMixBlockFrames * 2];
+  while (frames > 0) {
+    size_t got = soxr_output(soxr, scratch, std::min<uint64_t>(frames, kMixBlockFrames));
+    if (got == 0) return;
+    frames -= got;
+  }
+}
+
+// Starts resampler on sound at own-rate frame, reading a little of the sound's
+// past first when there is one. False when no resampler can be made.
+bool restartResampler(Resampler& resampler, FMOD_SOUND& sound, uint32_t frame) {
+  if (resampler.soxr != nullptr && resampler.rate != sound.rate) {
+    soxr_delete(resampler.soxr);
+    resampler.soxr = nullptr;
+  }
+  if (resampler.soxr == nullptr) {
+    resampler.soxr = makeSoxr(sound.rate);
+    resampler.rate = sound.rate;
+    if (resampler.soxr == nullptr) return false;
+  } else {
+    soxr_clear(resampler.soxr);
+  }
+  uint32_t preroll = std::min(frame, kSeekPrerollFrames);
+  resampler.sound = &sound;
+  resampler.feedFrame = frame - preroll;
+  soxr_set_input_fn(resampler.soxr, feedResampler, &resampler, kResamplerFeedFrames);
+  skipOutput(resampler.soxr, outputFramesFor(sound, preroll));
+  return true;
+}
+
+// Resamples a whole sound held in memory into its resampled copy.
+bool resampleWhole(FMOD_SOUND& sound) {
+  Resampler resampler;
+  if (!restartResampler(resampler, sound, 0)) return false;
+  sound.resampled.resize(outputFramesFor(sound, sound.lengthFrames) * 2 + 2 * kMixBlockFrames);
+  size_t made = 0;
+  for (;;) {
+    size_t room = sound.resampled.size() / 2 - made;
+    if (room == 0) sound.resampled.resize(sound.resampled.size() + 2 * kMixBlockFrames);
+    size_t got =
+        soxr_output(resampler.soxr, sound.resampled.data() + made * 2, std::max<size_t>(room, 1));
+    if (got == 0) break;
+    made += got;
+  }
+  soxr_delete(resampler.soxr);
+  sound.resampled.resize(made * 2);
+  sound.resampled.shrink_to_fit();
   return true;
 }
 
 // ---- Mixing.
 
-int32_t interpolate(int32_t from, int32_t to, uint32_t fraction) {
-  return from + static_cast<int32_t>((static_cast<int64_t>(to - from) * fraction) >> 32);
+bool atOutputRate(const FMOD_SOUND& sound) { return sound.rate == kOutputRate; }
+
+// Points data at the channel's next output-rate frames, count of them (at most
+// limit): the sound's own frames at the output rate, its resampled copy, or the
+// channel's resampler (into scratch). False when the sound has run out.
+bool outputFrames(ChannelRecord& channel, size_t limit, int16_t* scratch, const int16_t*& data,
+                  size_t& count) {
+  FMOD_SOUND& sound = *channel.sound;
+  if (atOutputRate(sound)) return ownFramesFrom(sound, channel.outFrame, limit, data, count);
+  if (channel.resampling) {
+    count = soxr_output(channel.resampler->soxr, scratch, limit);
+    data = scratch;
+    return count > 0;
+  }
+  size_t made = sound.resampled.size() / 2;
+  if (channel.outFrame >= made) return false;
+  data = sound.resampled.data() + static_cast<size_t>(channel.outFrame) * 2;
+  count = std::min<size_t>(limit, made - channel.outFrame);
+  return true;
 }
 
-// Adds frames output frames of the channel into sums, stepping through the
-// sound at the channel's own rate; ends the channel when its sound runs out.
+int16_t resampledScratch[kMixBlockFrames * 2];
+
+// Output frames until the channel's position reaches the end of its sound.
+uint64_t outputFramesToEnd(const ChannelRecord& channel) {
+  uint64_t at = (static_cast<uint64_t>(channel.frame) << 32) | channel.fraction;
+  uint64_t end = static_cast<uint64_t>(channel.sound->lengthFrames) << 32;
+  if (at >= end) return 0;
+  return (end - at + channel.step - 1) / channel.step;
+}
+
+// Adds frames output frames of the channel into sums, stepping its position
+// through the sound at the sound's own rate; ends the channel when the sound runs out.
 void mixChannel(ChannelRecord& channel, int32_t* sums, int frames) {
-  FMOD_SOUND& sound = *channel.sound;
+  const uint32_t lengthFrames = channel.sound->lengthFrames;
   int done = 0;
   while (done < frames) {
     const int16_t* data = nullptr;
-    uint32_t count = 0;
-    uint32_t readable = 0;
-    if (!framesFrom(sound, channel.frame, data, count, readable)) {
+    size_t count = 0;
+    size_t limit = std::min<uint64_t>(frames - done, outputFramesToEnd(channel));
+    if (!outputFrames(channel, limit, resampledScratch, data, count)) {
       endChannel(channel);
       return;
     }
-    uint64_t offset = 0;
-    while (done < frames && offset < count) {
-      const int16_t* now = data + offset * 2;
-      const int16_t* next = offset + 1 < readable ? now + 2 : now;
-      int32_t left = interpolate(now[0], next[0], channel.fraction);
-      int32_t right = interpolate(now[1], next[1], channel.fraction);
-      sums[done * 2] += static_cast<int32_t>(left * channel.volume);
-      sums[done * 2 + 1] += static_cast<int32_t>(right * channel.volume);
-      ++done;
-      uint64_t advanced = channel.fraction + channel.step;
-      offset += advanced >> 32;
-      channel.fraction = static_cast<uint32_t>(advanced);
+    for (size_t i = 0; i < count; ++i) {
+      sums[(done + i) * 2] += static_cast<int32_t>(data[i * 2] * channel.volume);
+      sums[(done + i) * 2 + 1] += static_cast<int32_t>(data[i * 2 + 1] * channel.volume);
     }
-    channel.frame += static_cast<uint32_t>(offset);
+    done += static_cast<int>(count);
+    channel.outFrame += static_cast<uint32_t>(count);
+    uint64_t advanced = channel.fraction + channel.step * count;
+    channel.frame += static_cast<uint32_t>(advanced >> 32);
+    channel.fraction = static_cast<uint32_t>(advanced);
+    if (channel.frame >= lengthFrames) break;
   }
-  if (channel.frame >= sound.lengthFrames) endChannel(channel);
+  if (channel.frame >= lengthFrames) endChannel(channel);
 }
 
 // Mixes the next frames output frames (at most one block) into out.
@@ -408,7 +508,25 @@ FMOD_RESULT createSoundRecord(const char* fileName, bool stream, FMOD_SOUND*& so
   }
   sound->lengthFrames = chunkFrames(*sound);
   delete decoder;
+  if (!atOutputRate(*sound) && !resampleWhole(*sound)) {
+    delete sound;
+    sound = nullptr;
+    return FMOD_ERR_FORMAT;
+  }
   return FMOD_OK;
+}
+
+// Points the channel's reading at own-rate frame of its sound: the frames
+// themselves at the output rate, the resampled copy of a whole sound from its
+// start, the channel's resampler otherwise. False when no resampler can be made.
+bool startReading(ChannelRecord& channel, uint32_t frame) {
+  FMOD_SOUND& sound = *channel.sound;
+  channel.resampling = false;
+  channel.outFrame = frame;
+  if (atOutputRate(sound) || (!sound.stream && frame == 0)) return true;
+  if (channel.resampler == nullptr) channel.resampler = new Resampler;
+  channel.resampling = true;
+  return restartResampler(*channel.resampler, sound, frame);
 }
 
 int freeChannelIndex() {
@@ -479,9 +597,14 @@ FMOD_RESULT FMOD_System_PlaySound(FMOD_SYSTEM* system, int channelId, FMOD_SOUND
   record.frame = 0;
   record.fraction = 0;
   record.step = (static_cast<uint64_t>(sound->rate) << 32) / kOutputRate;
+  record.outFrame = 0;
   if (sound->stream) {
     sound->channelIndex = index;
     sound->samples.clear();  // the first mix seeks the decoder back to the start
+  }
+  if (!startReading(record, 0)) {
+    endChannel(record);
+    return FMOD_ERR_FORMAT;
   }
   *channel = channelHandle(index);
   return FMOD_OK;
@@ -575,6 +698,7 @@ FMOD_RESULT FMOD_Channel_SetPosition(FMOD_CHANNEL* handle, unsigned int position
     if (channel != nullptr) {
       channel->frame = framesForMs(*channel->sound, position);
       channel->fraction = 0;
+      if (!startReading(*channel, channel->frame)) endChannel(*channel);
     }
   });
 }
