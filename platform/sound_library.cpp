@@ -596,7 +596,8 @@ FMOD_RESULT FMOD_System_PlaySound(FMOD_SYSTEM* system, int channelId, FMOD_SOUND
   record.volume = 1.0f;
   record.frame = 0;
   record.fraction = 0;
-  record.step = (static_cast<uint64_t>(sound->rate) << 32) / kOutputRate;
+  // Rounded up, so that a position reached by playing reads back whole where it should.
+  record.step = ((static_cast<uint64_t>(sound->rate) << 32) + kOutputRate - 1) / kOutputRate;
   record.outFrame = 0;
   if (sound->stream) {
     sound->channelIndex = index;
