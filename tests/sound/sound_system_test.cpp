@@ -14,7 +14,6 @@
 
 #include "tests/sound/sound_fixtures.h"
 #include "tests/support/test_support.h"
-#include "util/fatal_error.h"
 
 using namespace soundfixtures;
 using testsupport::ChildEnd;
@@ -99,8 +98,10 @@ TEST_F(SoundSystemTest, PlaySeeksResumesAndRecordsTheRange) {
 
 // Opening a stream again into a slot gives back what the slot held: the old
 // stream's channel ends, so re-opens never run out of the library's 500 channels.
-// In a child, bounded in time, since running out ends the process.
+// In a child, bounded in time, since running out ends the process (ERROR.txt):
+// the child ends by itself, with a status saying what it found.
 TEST_F(SoundSystemTest, ReopeningASlotReleasesWhatItHeld) {
+  enum Found { plays = 0, oldChannelPlays = 2, wrongState = 3 };
   ChildEnd end = runInChild(folder.path(), [&] {
     alarm(60);
     sound->loadSound(0, folder.file("tone.wav"));  // a loaded sound is given back too
@@ -110,15 +111,17 @@ TEST_F(SoundSystemTest, ReopeningASlotReleasesWhatItHeld) {
       FMOD_BOOL playing = 0;
       if (previous != nullptr &&
           (FMOD_Channel_IsPlaying(previous, &playing) != FMOD_OK || playing)) {
-        fatalError("old channel still playing");
+        _exit(oldChannelPlays);
       }
       previous = channel(0);
     }
     sound->play(0, 100, 0);
     letTimePass(50);
-    fatalError(sound->position(0) == 150 && !paused(0) ? "plays" : "wrong state");
+    _exit(sound->position(0) == 150 && !paused(0) ? plays : wrongState);
   });
-  EXPECT_EQ(end.report, "plays");
+  EXPECT_FALSE(end.reportWritten) << end.report;
+  EXPECT_TRUE(end.exitedNormally);
+  EXPECT_EQ(end.exitStatus, plays);
 }
 
 TEST_F(SoundSystemTest, PlayWithoutAChannelOnlyRecordsTheRange) {
