@@ -1,9 +1,12 @@
 // Cost of the sound layer: SoundSystem::update over 500 empty slots against a
 // bare loop of 500 null tests plus one library update, and the mixer's cost per
 // second of audio for several channel counts and kinds (in memory at the output
-// rate, in memory at half the rate so every frame is interpolated, streamed from
-// a WAV file), as a fraction of real time and as a ratio to one channel in memory.
-// Runs on the silent output with a controlled clock; figures are medians.
+// rate, in memory at other rates so every frame is resampled, streamed from a WAV
+// file), as a fraction of real time and as a ratio to one channel in memory.
+// 16 channels at 48000 Hz are also measured against the linear interpolation the
+// mixer used before its band-limited resampler (a copy kept here, below), in
+// memory and streamed. Runs on the silent output with a controlled clock;
+// figures are medians.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -11,9 +14,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/sound_decoder.h"
 #include "platform/sound_library.h"
 #include "sound/sound_system.h"
 #include "tests/sound/sound_fixtures.h"
@@ -98,6 +103,149 @@ double mixingCost(FMOD_SYSTEM* system, const std::string& path, FMOD_MODE mode, 
   return seconds / (stepNs / 1e9);
 }
 
+// ---- The former mixer: linear interpolation between neighbouring frames, with
+// no low-pass filter, over frames held whole or decoded chunk by chunk. Kept
+// here only as the baseline the resampling mixer is measured against.
+
+const int kOutputRate = 44100;
+const int kBlockFrames = 1024;
+const uint32_t kReadOnFrames = 64;
+
+struct LinearSource {
+  bool stream = false;
+  SoundDecoder decoder;
+  std::vector<int16_t> samples;  // the whole sound, or the current chunk
+  std::vector<int16_t> readAhead;
+  uint32_t chunkStart = 0;
+  uint32_t lengthFrames = 0;
+  bool decoderEnded = false;
+};
+
+struct LinearChannel {
+  LinearSource* source;
+  uint32_t frame = 0;
+  uint32_t fraction = 0;
+  uint64_t step = 0;
+  float volume = 0.05f;
+};
+
+uint32_t chunkFrames(const LinearSource& s) { return static_cast<uint32_t>(s.samples.size() / 2); }
+
+bool chunkHolds(const LinearSource& s, uint32_t frame) {
+  return frame >= s.chunkStart && frame - s.chunkStart < chunkFrames(s);
+}
+
+void readOnFrom(LinearSource& s, uint32_t frame) {
+  if (s.decoder.readChunk(s.readAhead) == 0) {
+    s.decoderEnded = true;
+    return;
+  }
+  size_t last = (frame - s.chunkStart) * 2;
+  s.readAhead.insert(s.readAhead.begin(), s.samples.begin() + last, s.samples.begin() + last + 2);
+  s.samples.swap(s.readAhead);
+  s.chunkStart = frame;
+}
+
+bool decodeStreamAt(LinearSource& s, uint32_t frame) {
+  for (;;) {
+    if (chunkHolds(s, frame)) {
+      if (frame + 1 - s.chunkStart < chunkFrames(s) || s.decoderEnded) return true;
+      readOnFrom(s, frame);
+      continue;
+    }
+    uint32_t next = s.decoder.nextFrame();
+    if (frame < next || frame - next > kReadOnFrames) s.decoder.seek(frame);
+    s.chunkStart = s.decoder.nextFrame();
+    s.decoderEnded = false;
+    if (s.decoder.readChunk(s.samples) == 0) return false;
+  }
+}
+
+bool framesFrom(LinearSource& s, uint32_t frame, const int16_t*& data, uint32_t& count,
+                uint32_t& readable) {
+  if (frame >= s.lengthFrames) return false;
+  uint32_t base = 0;
+  if (s.stream) {
+    if (!decodeStreamAt(s, frame)) return false;
+    base = s.chunkStart;
+  } else if (frame >= chunkFrames(s)) {
+    return false;
+  }
+  data = s.samples.data() + static_cast<size_t>(frame - base) * 2;
+  readable = chunkFrames(s) - (frame - base);
+  count = s.stream && !s.decoderEnded ? readable - 1 : readable;
+  return true;
+}
+
+int32_t interpolate(int32_t from, int32_t to, uint32_t fraction) {
+  return from + static_cast<int32_t>((static_cast<int64_t>(to - from) * fraction) >> 32);
+}
+
+// False when the channel's sound has run out.
+bool mixLinear(LinearChannel& channel, int32_t* sums, int frames) {
+  int done = 0;
+  while (done < frames) {
+    const int16_t* data = nullptr;
+    uint32_t count = 0;
+    uint32_t readable = 0;
+    if (!framesFrom(*channel.source, channel.frame, data, count, readable)) return false;
+    uint64_t offset = 0;
+    while (done < frames && offset < count) {
+      const int16_t* now = data + offset * 2;
+      const int16_t* next = offset + 1 < readable ? now + 2 : now;
+      int32_t left = interpolate(now[0], next[0], channel.fraction);
+      int32_t right = interpolate(now[1], next[1], channel.fraction);
+      sums[done * 2] += static_cast<int32_t>(left * channel.volume);
+      sums[done * 2 + 1] += static_cast<int32_t>(right * channel.volume);
+      ++done;
+      uint64_t advanced = channel.fraction + channel.step;
+      offset += advanced >> 32;
+      channel.fraction = static_cast<uint32_t>(advanced);
+    }
+    channel.frame += static_cast<uint32_t>(offset);
+  }
+  return channel.frame < channel.source->lengthFrames;
+}
+
+// Seconds the former mixer spends per second of audio on count channels of path.
+double linearMixingCost(const std::string& path, bool stream, int count) {
+  std::vector<std::unique_ptr<LinearSource>> sources;
+  std::vector<LinearChannel> channels;
+  for (int i = 0; i < count; ++i) {
+    auto source = std::make_unique<LinearSource>();
+    source->stream = stream;
+    source->decoder.open(path.c_str());
+    if (stream) {
+      source->lengthFrames = source->decoder.lengthFrames();
+    } else {
+      std::vector<int16_t> chunk;
+      while (source->decoder.readChunk(chunk) > 0) {
+        source->samples.insert(source->samples.end(), chunk.begin(), chunk.end());
+      }
+      source->lengthFrames = chunkFrames(*source);
+    }
+    LinearChannel channel;
+    channel.source = source.get();
+    channel.step = (static_cast<uint64_t>(source->decoder.rate()) << 32) / kOutputRate;
+    channels.push_back(channel);
+    sources.push_back(std::move(source));
+  }
+  std::vector<int32_t> sums(kBlockFrames * 2);
+  std::vector<int16_t> out(kBlockFrames * 2);
+  const int stepFrames = kOutputRate / 5;  // 0.2 s of audio per measure
+  double seconds = medianSeconds(21, [&] {
+    for (int done = 0; done < stepFrames; done += kBlockFrames) {
+      int frames = std::min(kBlockFrames, stepFrames - done);
+      std::fill(sums.begin(), sums.begin() + frames * 2, 0);
+      for (LinearChannel& channel : channels) mixLinear(channel, sums.data(), frames);
+      for (int i = 0; i < frames * 2; ++i) {
+        out[i] = static_cast<int16_t>(std::clamp(sums[i], -32768, 32767));
+      }
+    }
+  });
+  return seconds / 0.2;
+}
+
 }  // namespace
 
 int main() {
@@ -106,8 +254,10 @@ int main() {
   if (mkdtemp(folder) == nullptr) return 1;
   const std::string full = std::string(folder) + "/full.wav";
   const std::string half = std::string(folder) + "/half.wav";
+  const std::string dvd = std::string(folder) + "/48000.wav";
   writeTone(full, 44100, 6);
   writeTone(half, 22050, 6);
+  writeTone(dvd, 48000, 6);
 
   compareUpdate();
   FMOD_SYSTEM* system = nullptr;
@@ -125,14 +275,26 @@ int main() {
       {"memory 22050 Hz", half, FMOD_DEFAULT, 16},
       {"stream 44100 Hz", full, FMOD_CREATESTREAM, 1},
       {"stream 44100 Hz", full, FMOD_CREATESTREAM, 16},
+      {"memory 48000 Hz", dvd, FMOD_DEFAULT, 16},
+      {"stream 48000 Hz", dvd, FMOD_CREATESTREAM, 16},
   };
   for (const auto& c : cases) {
     double cost = mixingCost(system, c.path, c.mode, c.count);
     std::printf("%2d x %-16s %7.3f ms per s of audio   %6.3f%% of real time   ratio %.2f\n",
                 c.count, c.kind, cost * 1e3, cost * 100, cost / baseline);
   }
+  for (bool stream : {false, true}) {
+    double resampled = mixingCost(system, dvd, stream ? FMOD_CREATESTREAM : FMOD_DEFAULT, 16);
+    double linear = linearMixingCost(dvd, stream, 16);
+    std::printf(
+        "16 x %s 48000 Hz: resampled %7.3f ms per s (%6.3f%% of real time)   "
+        "linear %7.3f ms per s   ratio %.2f\n",
+        stream ? "stream" : "memory", resampled * 1e3, resampled * 100, linear * 1e3,
+        resampled / linear);
+  }
   std::remove(full.c_str());
   std::remove(half.c_str());
+  std::remove(dvd.c_str());
   std::remove(folder);
   return 0;
 }

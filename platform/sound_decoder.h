@@ -4,7 +4,7 @@
 // libvorbisfile) into mixer frames: interleaved left/right signed 16-bit samples
 // in native byte order, at the file's own sample rate. The sample format and the
 // channel layout are converted with SDL's audio conversion; the rate is left
-// alone, the mixer plays each channel at its own rate.
+// alone, the mixer resamples.
 //
 // A decoder hands out the file in chunks (streams decode as they play); a whole
 // file is just every chunk in turn, so both give the same frames.

@@ -2,6 +2,7 @@
 
 #include <SDL/SDL.h>
 #include <dirent.h>
+#include <soxr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -26,10 +27,8 @@ struct FMOD_SOUND {
   bool stream = false;
   int rate = 0;  // the sound's own frames per second
   uint32_t lengthFrames = 0;
-  std::vector<int16_t> samples;     // mixer frames: the whole sound, or a stream's current chunk
+  std::vector<int16_t> samples;     // own-rate frames: the whole sound, or a stream's current chunk
   uint32_t chunkStart = 0;          // stream: frame of samples[0]
-  bool decoderEnded = false;        // stream: the chunk is the last one
-  std::vector<int16_t> readAhead;   // stream: the next chunk while it is being joined on
   SoundDecoder* decoder = nullptr;  // stream only
   int channelIndex = -1;            // stream: the channel it plays on, -1 for none
 };
@@ -43,6 +42,9 @@ const int kMixBlockFrames = 1024;
 const int64_t kNanosPerSecond = 1000000000;
 // A stream read that lands this close past the decoded chunk reads on instead of seeking.
 const uint32_t kReadOnFrames = 64;
+// Own-rate frames a rate's bus mixes for its resampler at a time: small, so
+// that the mixing runs little ahead of what is heard.
+const size_t kBusFeedFrames = 128;
 
 struct ChannelRecord {
   FMOD_SOUND* sound;
@@ -50,9 +52,26 @@ struct ChannelRecord {
   bool active;          // holds a sound (playing or paused)
   bool paused;
   float volume;
-  uint32_t frame;     // next frame of the sound, in the sound's own rate
-  uint32_t fraction;  // position between frame and frame + 1, in units of 2^-32
-  uint64_t step;      // sound frames per output frame, 32.32 fixed point
+  uint32_t frame;       // position heard: next frame of the sound, in the sound's own rate
+  uint32_t fraction;    // position between frame and frame + 1, in units of 2^-32
+  uint64_t step;        // sound frames per output frame, 32.32 fixed point
+  uint32_t feedFrame;   // not at the output rate: next own-rate frame mixed into the rate's bus
+  bool feedEnded;       // ... and the sound gave no frame there: the channel ends on reaching it
+  uint64_t holdFrames;  // output frames its position waits: the bus's lag when it joined
+};
+
+// Every channel of one own rate other than the output's is mixed at that rate
+// into the rate's bus, and the bus goes through one band-limited resampler to
+// the output rate: the cost of resampling is per rate, not per channel. The bus
+// runs from the first block in which one of its channels plays until a block in
+// which none does; it then starts afresh.
+struct RateBus {
+  int rate = 0;
+  soxr_t soxr = nullptr;
+  bool running = false;
+  uint64_t fedFrames = 0;     // own-rate frames handed to the resampler since it started
+  uint64_t outputFrames = 0;  // output frames it made since then
+  float feed[kBusFeedFrames * 2];
 };
 
 struct OutputState {
@@ -70,6 +89,8 @@ ChannelRecord channelTable[FMOD_MAX_CHANNELS];
 OutputState output;
 long callCount;
 int32_t mixSums[kMixBlockFrames * kOutputChannels];
+float busOutput[kMixBlockFrames * kOutputChannels];
+std::vector<RateBus*> rateBuses;
 int16_t discardedBlock[kMixBlockFrames * kOutputChannels];
 
 // Holds SDL's audio lock while the device is open, so the callback and the
@@ -144,42 +165,21 @@ bool chunkHolds(const FMOD_SOUND& sound, uint32_t frame) {
   return frame >= sound.chunkStart && frame - sound.chunkStart < chunkFrames(sound);
 }
 
-// The chunk's last frame is frame: decodes the next chunk behind it, so that the
-// mixer can interpolate towards the frame after it. Marks the stream's end.
-void readOnFrom(FMOD_SOUND& sound, uint32_t frame) {
-  if (sound.decoder->readChunk(sound.readAhead) == 0) {
-    sound.decoderEnded = true;
-    return;
-  }
-  size_t last = (frame - sound.chunkStart) * 2;
-  sound.readAhead.insert(sound.readAhead.begin(), sound.samples.begin() + last,
-                         sound.samples.begin() + last + 2);
-  sound.samples.swap(sound.readAhead);
-  sound.chunkStart = frame;
-}
-
-// Makes the stream's chunk hold frame and, unless the stream ends there, the
-// frame after it; reads on or seeks. False when the stream has no such frame.
+// Makes the stream's chunk hold frame: reads on, or seeks. False when the stream has no such frame.
 bool decodeStreamAt(FMOD_SOUND& sound, uint32_t frame) {
-  for (;;) {
-    if (chunkHolds(sound, frame)) {
-      if (frame + 1 - sound.chunkStart < chunkFrames(sound) || sound.decoderEnded) return true;
-      readOnFrom(sound, frame);
-      continue;
-    }
+  while (!chunkHolds(sound, frame)) {
     uint32_t next = sound.decoder->nextFrame();
     if (frame < next || frame - next > kReadOnFrames) sound.decoder->seek(frame);
     sound.chunkStart = sound.decoder->nextFrame();
-    sound.decoderEnded = false;
     if (sound.decoder->readChunk(sound.samples) == 0) return false;
   }
+  return true;
 }
 
-// Points data at frame of the sound. count is how many frames from there the
-// mixer may stand on; readable (count or count + 1) how many it may read, the
-// extra one being the frame to interpolate towards. False without such a frame.
-bool framesFrom(FMOD_SOUND& sound, uint32_t frame, const int16_t*& data, uint32_t& count,
-                uint32_t& readable) {
+// Points data at own-rate frame of the sound and sets count to the frames that
+// follow it there (at most limit). False when the sound has no such frame.
+bool ownFramesFrom(FMOD_SOUND& sound, uint32_t frame, size_t limit, const int16_t*& data,
+                   size_t& count) {
   if (frame >= sound.lengthFrames) return false;
   uint32_t base = 0;
   if (sound.stream) {
@@ -189,54 +189,238 @@ bool framesFrom(FMOD_SOUND& sound, uint32_t frame, const int16_t*& data, uint32_
     return false;
   }
   data = sound.samples.data() + static_cast<size_t>(frame - base) * 2;
-  readable = chunkFrames(sound) - (frame - base);
-  count = sound.stream && !sound.decoderEnded ? readable - 1 : readable;
+  count = std::min<size_t>(limit, chunkFrames(sound) - (frame - base));
   return true;
 }
 
 // ---- Mixing.
 
-int32_t interpolate(int32_t from, int32_t to, uint32_t fraction) {
-  return from + static_cast<int32_t>((static_cast<int64_t>(to - from) * fraction) >> 32);
+bool atOutputRate(const FMOD_SOUND& sound) { return sound.rate == kOutputRate; }
+
+bool runningChannel(const ChannelRecord& channel) { return channel.active && !channel.paused; }
+
+// Output frames until the channel's position reaches the end of its sound.
+uint64_t outputFramesToEnd(const ChannelRecord& channel) {
+  uint64_t at = (static_cast<uint64_t>(channel.frame) << 32) | channel.fraction;
+  uint64_t end = static_cast<uint64_t>(channel.sound->lengthFrames) << 32;
+  if (at >= end) return 0;
+  return channel.holdFrames + (end - at + channel.step - 1) / channel.step;
 }
 
-// Adds frames output frames of the channel into sums, stepping through the
-// sound at the channel's own rate; ends the channel when its sound runs out.
+// Moves the channel's position on by frames output frames; ends the channel
+// when the position reaches the end of its sound.
+void advanceChannel(ChannelRecord& channel, uint64_t frames) {
+  uint64_t held = std::min(frames, channel.holdFrames);
+  channel.holdFrames -= held;
+  frames -= held;
+  uint64_t advanced = channel.fraction + channel.step * frames;
+  channel.frame += static_cast<uint32_t>(advanced >> 32);
+  channel.fraction = static_cast<uint32_t>(advanced);
+  if (channel.frame >= channel.sound->lengthFrames) endChannel(channel);
+}
+
+// Adds frames output frames of a channel at the output rate into sums, straight
+// from its sound's frames; ends the channel when the sound runs out.
 void mixChannel(ChannelRecord& channel, int32_t* sums, int frames) {
-  FMOD_SOUND& sound = *channel.sound;
   int done = 0;
-  while (done < frames) {
+  while (done < frames && channel.active) {
     const int16_t* data = nullptr;
-    uint32_t count = 0;
-    uint32_t readable = 0;
-    if (!framesFrom(sound, channel.frame, data, count, readable)) {
+    size_t count = 0;
+    size_t limit = std::min<uint64_t>(frames - done, outputFramesToEnd(channel));
+    if (!ownFramesFrom(*channel.sound, channel.frame, limit, data, count)) {
       endChannel(channel);
       return;
     }
-    uint64_t offset = 0;
-    while (done < frames && offset < count) {
-      const int16_t* now = data + offset * 2;
-      const int16_t* next = offset + 1 < readable ? now + 2 : now;
-      int32_t left = interpolate(now[0], next[0], channel.fraction);
-      int32_t right = interpolate(now[1], next[1], channel.fraction);
-      sums[done * 2] += static_cast<int32_t>(left * channel.volume);
-      sums[done * 2 + 1] += static_cast<int32_t>(right * channel.volume);
-      ++done;
-      uint64_t advanced = channel.fraction + channel.step;
-      offset += advanced >> 32;
-      channel.fraction = static_cast<uint32_t>(advanced);
+    for (size_t i = 0; i < count; ++i) {
+      sums[(done + i) * 2] += static_cast<int32_t>(data[i * 2] * channel.volume);
+      sums[(done + i) * 2 + 1] += static_cast<int32_t>(data[i * 2 + 1] * channel.volume);
     }
-    channel.frame += static_cast<uint32_t>(offset);
+    done += static_cast<int>(count);
+    advanceChannel(channel, count);
   }
-  if (channel.frame >= sound.lengthFrames) endChannel(channel);
+}
+
+// ---- Resampling: the rate buses.
+
+// Adds up to frames own-rate frames of the channel, from its feed position on,
+// into feed at the channel's volume.
+void feedChannel(ChannelRecord& channel, float* feed, size_t frames) {
+  size_t done = 0;
+  while (done < frames) {
+    const int16_t* data = nullptr;
+    size_t count = 0;
+    if (!ownFramesFrom(*channel.sound, channel.feedFrame, frames - done, data, count)) {
+      channel.feedEnded = true;
+      return;
+    }
+    for (size_t i = 0; i < count * 2; ++i) feed[done * 2 + i] += data[i] * channel.volume;
+    done += count;
+    channel.feedFrame += static_cast<uint32_t>(count);
+  }
+}
+
+// The bus's resampler asks for its input: the running channels of its rate,
+// mixed at that rate (silence when there are none).
+size_t feedBus(void* state, soxr_in_t* data, size_t requested) {
+  RateBus& bus = *static_cast<RateBus*>(state);
+  size_t frames = std::min(requested, kBusFeedFrames);
+  std::fill(bus.feed, bus.feed + frames * 2, 0.0f);
+  for (ChannelRecord& channel : channelTable) {
+    if (runningChannel(channel) && channel.sound->rate == bus.rate && !channel.feedEnded) {
+      feedChannel(channel, bus.feed, frames);
+    }
+  }
+  *data = bus.feed;
+  bus.fedFrames += frames;
+  return frames;
+}
+
+soxr_t makeSoxr(int rate) {
+  soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+  soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+  soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+  return soxr_create(rate, kOutputRate, kOutputChannels, nullptr, &io, &quality, &runtime);
+}
+
+// Makes the bus start afresh at the next block that plays on it.
+void stopBus(RateBus& bus) {
+  bus.running = false;
+  bus.fedFrames = 0;
+  bus.outputFrames = 0;
+  soxr_clear(bus.soxr);
+  soxr_set_input_fn(bus.soxr, feedBus, &bus, kBusFeedFrames);
+}
+
+void stopEveryBus() {
+  for (RateBus* bus : rateBuses) {
+    if (bus->running) stopBus(*bus);
+  }
+}
+
+// Points the channel's bus feed at the position heard.
+void feedFromPosition(ChannelRecord& channel) {
+  channel.feedFrame = channel.frame;
+  channel.feedEnded = false;
+  channel.holdFrames = 0;
+}
+
+RateBus* busFor(int rate) {
+  for (RateBus* bus : rateBuses) {
+    if (bus->rate == rate) return bus;
+  }
+  return nullptr;
+}
+
+// Output frames from now until a frame handed to the bus's resampler next is heard.
+uint64_t busLag(const RateBus& bus) {
+  uint64_t fedAsOutput = (bus.fedFrames * kOutputRate + bus.rate / 2) / bus.rate;
+  return fedAsOutput > bus.outputFrames ? fedAsOutput - bus.outputFrames : 0;
+}
+
+// A channel about to run on its bus from its feed position (started, resumed or
+// seeked). Where no other channel runs the bus starts afresh, so that nothing
+// left in the resampler from before is heard; otherwise the channel's position
+// waits for the bus's lag, so that it reads what is heard.
+void joinBus(ChannelRecord& joining) {
+  if (atOutputRate(*joining.sound)) return;
+  RateBus* bus = busFor(joining.sound->rate);
+  if (bus == nullptr || !bus->running) return;
+  for (const ChannelRecord& channel : channelTable) {
+    if (&channel != &joining && runningChannel(channel) &&
+        channel.sound->rate == joining.sound->rate) {
+      joining.holdFrames = busLag(*bus);
+      return;
+    }
+  }
+  stopBus(*bus);
+}
+
+bool rateInUse(int rate) {
+  for (const ChannelRecord& channel : channelTable) {
+    if (channel.active && channel.sound->rate == rate) return true;
+  }
+  return false;
+}
+
+// The bus of a rate other than the output's, made ready: an existing one, one
+// whose rate no channel holds any more, or a new one. Null when no resampler
+// can be made.
+RateBus* readyBusFor(int rate) {
+  if (RateBus* bus = busFor(rate)) return bus;
+  RateBus* bus = nullptr;
+  for (RateBus* idle : rateBuses) {
+    if (!rateInUse(idle->rate)) bus = idle;
+  }
+  if (bus == nullptr) {
+    bus = new RateBus;
+    rateBuses.push_back(bus);
+  }
+  soxr_delete(bus->soxr);
+  bus->rate = rate;
+  bus->soxr = makeSoxr(rate);
+  if (bus->soxr == nullptr) {
+    bus->rate = 0;
+    return nullptr;
+  }
+  stopBus(*bus);
+  return bus;
+}
+
+// Output frames until the first of the bus's running channels ends; 0 when
+// none runs. A channel already at its end (set there by a seek) ends here.
+uint64_t busFramesToFirstEnd(RateBus& bus) {
+  uint64_t first = 0;
+  for (ChannelRecord& channel : channelTable) {
+    if (runningChannel(channel) && channel.sound->rate == bus.rate) {
+      uint64_t toEnd = outputFramesToEnd(channel);
+      if (toEnd == 0) {
+        endChannel(channel);
+      } else if (first == 0 || toEnd < first) {
+        first = toEnd;
+      }
+    }
+  }
+  return first;
+}
+
+// Adds frames output frames of the bus into sums and moves its channels'
+// positions on, in pieces that end where a channel ends. When no channel runs
+// any more the bus stops there: the filter's ringing after the last sound's
+// end is not heard, so a sound ends where its length says.
+void mixBus(RateBus& bus, int32_t* sums, int frames) {
+  int done = 0;
+  while (done < frames) {
+    uint64_t piece = std::min<uint64_t>(frames - done, busFramesToFirstEnd(bus));
+    if (piece == 0) {
+      if (bus.running) stopBus(bus);
+      return;
+    }
+    bus.running = true;
+    size_t made = soxr_output(bus.soxr, busOutput, piece);
+    bus.outputFrames += made;
+    int32_t* into = sums + done * 2;
+    for (size_t i = 0; i < made * 2; ++i) into[i] += static_cast<int32_t>(std::lrint(busOutput[i]));
+    for (ChannelRecord& channel : channelTable) {
+      if (runningChannel(channel) && channel.sound->rate == bus.rate) {
+        advanceChannel(channel, piece);
+        if (channel.active && channel.feedEnded && channel.frame >= channel.feedFrame) {
+          endChannel(channel);  // a stream that ended before its length said
+        }
+      }
+    }
+    done += static_cast<int>(piece);
+  }
 }
 
 // Mixes the next frames output frames (at most one block) into out.
 void mixBlock(int16_t* out, int frames) {
   std::fill(mixSums, mixSums + frames * kOutputChannels, 0);
   for (ChannelRecord& channel : channelTable) {
-    if (channel.active && !channel.paused) mixChannel(channel, mixSums, frames);
+    if (runningChannel(channel) && atOutputRate(*channel.sound)) {
+      mixChannel(channel, mixSums, frames);
+    }
   }
+  for (RateBus* bus : rateBuses) mixBus(*bus, mixSums, frames);
   for (int i = 0; i < frames * kOutputChannels; ++i) {
     out[i] = static_cast<int16_t>(std::clamp(mixSums[i], -32768, 32767));
   }
@@ -282,6 +466,7 @@ void catchUpSilentOutput() {
   while (output.framesMixed < due) {
     if (output.tap == nullptr && !anyChannelRunning()) {
       output.framesMixed = due;  // nothing to hear: skip the mixing
+      stopEveryBus();
       break;
     }
     int frames = static_cast<int>(std::min<uint64_t>(due - output.framesMixed, kMixBlockFrames));
@@ -438,6 +623,7 @@ FMOD_RESULT FMOD_System_Init(FMOD_SYSTEM* system, int maxChannels, FMOD_INITFLAG
   }
   closeOutput();  // the callback is stopped from here on
   endEveryChannel();
+  stopEveryBus();
   theSystem.maxChannels = maxChannels;
   theSystem.initialised = true;
   openOutput();
@@ -478,11 +664,18 @@ FMOD_RESULT FMOD_System_PlaySound(FMOD_SYSTEM* system, int channelId, FMOD_SOUND
   record.volume = 1.0f;
   record.frame = 0;
   record.fraction = 0;
-  record.step = (static_cast<uint64_t>(sound->rate) << 32) / kOutputRate;
+  // Rounded up, so that a position reached by playing reads back whole where it should.
+  record.step = ((static_cast<uint64_t>(sound->rate) << 32) + kOutputRate - 1) / kOutputRate;
+  feedFromPosition(record);
   if (sound->stream) {
     sound->channelIndex = index;
     sound->samples.clear();  // the first mix seeks the decoder back to the start
   }
+  if (!atOutputRate(*sound) && readyBusFor(sound->rate) == nullptr) {
+    endChannel(record);
+    return FMOD_ERR_FORMAT;
+  }
+  if (!record.paused) joinBus(record);
   *channel = channelHandle(index);
   return FMOD_OK;
 }
@@ -538,7 +731,13 @@ FMOD_RESULT withChannel(FMOD_CHANNEL* handle, Use use) {
 FMOD_RESULT FMOD_Channel_SetPaused(FMOD_CHANNEL* handle, FMOD_BOOL paused) {
   beginCall();
   return withChannel(handle, [&](ChannelRecord* channel) {
-    if (channel != nullptr) channel->paused = paused != 0;
+    if (channel != nullptr) {
+      // Paused, the frames its bus had mixed ahead are dropped: resumed, it goes on from what was
+      // heard.
+      if (paused != 0 && !channel->paused) feedFromPosition(*channel);
+      if (paused == 0 && channel->paused) joinBus(*channel);
+      channel->paused = paused != 0;
+    }
   });
 }
 
@@ -575,6 +774,8 @@ FMOD_RESULT FMOD_Channel_SetPosition(FMOD_CHANNEL* handle, unsigned int position
     if (channel != nullptr) {
       channel->frame = framesForMs(*channel->sound, position);
       channel->fraction = 0;
+      feedFromPosition(*channel);
+      if (!channel->paused) joinBus(*channel);
     }
   });
 }

@@ -2,8 +2,12 @@
 // handles, with the call shapes the sound system expects of its sound library.
 //
 // It plays for real: the channels are mixed in signed 16-bit stereo at 44100 Hz
-// in SDL's audio callback, each channel at its own sample rate (linear
-// interpolation) with its volume applied. WAV and Ogg Vorbis files are decoded
+// in SDL's audio callback, each with its volume applied. Channels at 44100 Hz
+// are added in as they are; the channels of any other rate are mixed together at
+// that rate and go through one band-limited resampler (libsoxr) per rate, so
+// sounds held whole and streams give the same frames. A channel started or
+// seeked while others of its rate play is heard after the resampler's lag of a
+// few milliseconds; its position waits for it. WAV and Ogg Vorbis files are decoded
 // by platform/sound_decoder: whole into memory in the default mode, chunk by
 // chunk while playing in stream mode (a stream plays on one channel at a time).
 // Shared channel state is guarded with SDL_LockAudio while the device is open.

@@ -58,6 +58,7 @@ void SoundSystem::loadSound(int slot, const std::string& fileName) {
 
 void SoundSystem::openStream(int slot, const std::string& fileName) {
   if (!fileTools.fileExists(fileName)) fatalError(fileName);
+  releaseSlot(slot);
   lastResult =
       FMOD_System_CreateSound(system, fileName.c_str(), FMOD_CREATESTREAM, nullptr, &sounds[slot]);
   checkResult(lastResult);
@@ -69,6 +70,16 @@ void SoundSystem::openStream(int slot, const std::string& fileName) {
     lastResult = FMOD_Channel_SetVolume(channels[slot], volume);
     checkResult(lastResult);
   }
+}
+
+// A slot opened again gives back what it held first: the old stream's channel
+// would otherwise stay parked for good, and the channels would run out.
+void SoundSystem::releaseSlot(int slot) {
+  if (sounds[slot] == nullptr) return;
+  lastResult = FMOD_Sound_Release(sounds[slot]);
+  checkResult(lastResult);
+  sounds[slot] = nullptr;
+  channels[slot] = nullptr;
 }
 
 bool SoundSystem::channelPlaying(int slot) {

@@ -6,7 +6,8 @@
 // (app/static_init.cpp), so the sound library starts before the window exists.
 // Slot numbers are not checked: callers pass 0..499. Every checked library
 // result that is not 0 ends the process through fatalError with one fixed
-// message; a missing file ends it with the file name. Nothing is ever released.
+// message; a missing file ends it with the file name. Nothing is released,
+// except what a slot held when a stream is opened into it again.
 // Depends on the sound library layer (platform/sound_library.h), fatalError,
 // fillBytes and fileTools.
 #pragma once
@@ -38,6 +39,7 @@ class SoundSystem {
   // Creates the slot's sound in the default mode without starting it (missing file: fatal).
   void loadSound(int slot, const std::string& fileName);
   // Opens the file as a stream on a free channel and leaves it paused at volume (missing: fatal).
+  // Whatever the slot held before is released first, with every channel playing it.
   void openStream(int slot, const std::string& fileName);
   // Seeks the slot's playing channel to startMs, resumes it, and records startMs and endMs.
   void play(int slot, int startMs, int endMs);
@@ -49,6 +51,7 @@ class SoundSystem {
   int position(int slot);
 
  private:
+  void releaseSlot(int slot);
   bool channelPlaying(int slot);
   // GetPosition of the slot's channel in ms, for a slot whose channel was just seen playing.
   int channelPosition(int slot);

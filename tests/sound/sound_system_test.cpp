@@ -6,6 +6,7 @@
 #include "sound/sound_system.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -93,6 +94,34 @@ TEST_F(SoundSystemTest, PlaySeeksResumesAndRecordsTheRange) {
   EXPECT_EQ(sound->endMs[0], 700);
   letTimePass(100);
   EXPECT_EQ(sound->position(0), 250);
+}
+
+// Opening a stream again into a slot gives back what the slot held: the old
+// stream's channel ends, so re-opens never run out of the library's 500 channels.
+// In a child, bounded in time, since running out ends the process (ERROR.txt):
+// the child ends by itself, with a status saying what it found.
+TEST_F(SoundSystemTest, ReopeningASlotReleasesWhatItHeld) {
+  enum Found { plays = 0, oldChannelPlays = 2, wrongState = 3 };
+  ChildEnd end = runInChild(folder.path(), [&] {
+    alarm(60);
+    sound->loadSound(0, folder.file("tone.wav"));  // a loaded sound is given back too
+    FMOD_CHANNEL* previous = nullptr;
+    for (int open = 0; open < 600; ++open) {
+      sound->openStream(0, folder.file("tone.wav"));
+      FMOD_BOOL playing = 0;
+      if (previous != nullptr &&
+          (FMOD_Channel_IsPlaying(previous, &playing) != FMOD_OK || playing)) {
+        _exit(oldChannelPlays);
+      }
+      previous = channel(0);
+    }
+    sound->play(0, 100, 0);
+    letTimePass(50);
+    _exit(sound->position(0) == 150 && !paused(0) ? plays : wrongState);
+  });
+  EXPECT_FALSE(end.reportWritten) << end.report;
+  EXPECT_TRUE(end.exitedNormally);
+  EXPECT_EQ(end.exitStatus, plays);
 }
 
 TEST_F(SoundSystemTest, PlayWithoutAChannelOnlyRecordsTheRange) {
