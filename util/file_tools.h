@@ -19,8 +19,10 @@ class FileTools {
   bool fileExists(const std::string& path) const;
   // Length of the file in bytes; 0 when it cannot be opened.
   int fileSize(const std::string& path) const;
-  // The whole file in bytes (at most fileSize of them, only those actually read, so a
-  // file that changes meanwhile never overruns); false, bytes empty, if it cannot be opened.
+  // The whole file in bytes, whatever its length (at most the length it had when opened,
+  // only those actually read, so a file that changes meanwhile never overruns); false,
+  // bytes empty, if it cannot be opened; fatal ("Not enough memory for " + path) if it
+  // cannot be held in memory.
   bool readWholeFile(const std::string& path, std::string& bytes) const;
 
   // Copies the whole source to the destination (created or truncated); false if the
