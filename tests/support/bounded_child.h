@@ -26,7 +26,7 @@ const uid_t kNobody = 65534;
 
 // Runs body in a forked child whose current folder is folder, with an alarm after
 // seconds; if asUser is not 0 and the test runs as root, the child first takes that
-// user and group id. If body returns, the child exits with status 99.
+// user and group id. If body returns, the child exits with status 99; if it throws, with 96.
 inline BoundedEnd runInChildWithin(const std::string& folder, unsigned seconds,
                                    const std::function<void()>& body, uid_t asUser = 0) {
   std::fflush(nullptr);
@@ -37,7 +37,11 @@ inline BoundedEnd runInChildWithin(const std::string& folder, unsigned seconds,
       if (setgroups(0, nullptr) != 0 || setgid(asUser) != 0 || setuid(asUser) != 0) _exit(97);
     }
     if (chdir(folder.c_str()) != 0) _exit(98);
-    body();
+    try {
+      body();
+    } catch (...) {
+      _exit(96);  // never into the copy of the test program
+    }
     _exit(99);
   }
   BoundedEnd end;
