@@ -3,12 +3,13 @@
 // no text, however long, and no length field, however large, writes past them.
 #include "util/file_records.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "util/file_tools.h"
 #include "util/text_tools.h"
 
 namespace {
@@ -112,12 +113,18 @@ int FileReader::close() { return closeStream(file); }
 
 bool FileReader::readAll(const std::string& path) {
   if (!open(path)) return false;
-  size_t size = static_cast<size_t>(fileTools.fileSize(path));
+  // The length the open file has, 64-bit: a file past what an int holds is read whole
+  // or not at all.
+  struct stat info;
+  uint64_t size = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode)
+                      ? static_cast<uint64_t>(info.st_size)
+                      : 0;
   std::free(buffer);  // a second readAll would otherwise leak the first buffer
+  buffer = nullptr;
   // One spare byte keeps malloc from returning null for an empty file; zeroed so a
   // file that shrank since it was sized leaves no unread garbage.
-  buffer = static_cast<char*>(std::calloc(size + 1, 1));
-  if (buffer != nullptr) std::fread(buffer, 1, size, file);
+  if (size < SIZE_MAX) buffer = static_cast<char*>(std::calloc(static_cast<size_t>(size) + 1, 1));
+  if (buffer != nullptr) std::fread(buffer, 1, static_cast<size_t>(size), file);
   close();
   return buffer != nullptr;
 }

@@ -510,12 +510,15 @@ TEST_F(FileOperations, EveryByteReachesTheCommandAsTheCallerGaveIt) {
     if (b != '"' && b != '\r' && b != '\n') bytes += static_cast<char>(b);
   }
   const std::string euro = "prix\xE2\x82\xAC \xC3\xA9t\xC3\xA9.txt";  // UTF-8 text
+  // Single quotes are text in the batch language: the name holds them.
+  const std::string unquoted = "prix\xE2\x82\xAC.txt";
   fileTools.runCommands("",
                         {"printf %s \"" + bytes + "\" > bytes.tmp", "touch \"" + euro + "\"",
-                         "mv bytes.tmp bytes.txt"},
+                         "touch '" + unquoted + "'", "mv bytes.tmp bytes.txt"},
                         false);
   EXPECT_EQ(waitForFileText("bytes.txt"), bytes);
   EXPECT_TRUE(fileIsThere(euro));
+  EXPECT_TRUE(fileIsThere("'" + unquoted + "'"));
   // The batch file still holds the console form: letters converted, '%' doubled.
   std::string batch = readFile("LastCommand.bat");
   EXPECT_EQ(batch.substr(0, 12), "printf %%s \"");
