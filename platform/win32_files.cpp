@@ -49,44 +49,56 @@ std::vector<PatternToken> tokenize(const std::string& pattern) {
   return tokens;
 }
 
-// Name positions reachable after one more token, given the reachable ones.
-std::vector<bool> step(const PatternToken& token, const std::string& name,
-                       const std::vector<bool>& reachable) {
+// Name positions reachable after one more token, given the reachable ones. Each
+// token takes one pass over the name (a run marks every position from the first
+// one it starts at), so a match costs the pattern's length times the name's.
+void step(const PatternToken& token, const std::string& name, size_t lastDot,
+          const std::vector<char>& reachable, std::vector<char>& next) {
   const size_t n = name.size();
-  const size_t lastDot = name.find_last_of('.');
-  std::vector<bool> next(n + 1, false);
-  for (size_t j = 0; j <= n; ++j) {
-    if (!reachable[j]) continue;
-    bool atEnd = j == n;
-    switch (token.kind) {
-      case Token::kLiteral:
-        if (!atEnd && upper(name[j]) == upper(token.ch)) next[j + 1] = true;
-        break;
-      case Token::kOneChar:  // stands for nothing at a '.' or the end
-        next[(atEnd || name[j] == '.') ? j : j + 1] = true;
-        break;
-      case Token::kDotOrEnd:
-        if (atEnd || name[j] == '.') next[atEnd ? j : j + 1] = true;
-        break;
-      case Token::kAnyRun:
-        for (size_t k = j; k <= n; ++k) next[k] = true;
-        break;
-      case Token::kRunToLastDot: {  // never swallows the name's last dot
-        size_t limit = (lastDot != std::string::npos && j <= lastDot) ? lastDot : n;
-        for (size_t k = j; k <= limit; ++k) next[k] = true;
-        break;
-      }
+  std::fill(next.begin(), next.end(), 0);
+  switch (token.kind) {
+    case Token::kAnyRun: {
+      bool started = false;
+      for (size_t k = 0; k <= n; ++k) next[k] = started = started || reachable[k];
+      break;
     }
+    case Token::kRunToLastDot: {  // never swallows the name's last dot
+      // A run that starts at or before the last dot ends there at the latest; one
+      // that starts behind it may reach the end.
+      bool started = false;
+      for (size_t k = 0; k <= n; ++k) {
+        if (lastDot != std::string::npos && k == lastDot + 1) started = false;
+        next[k] = started = started || reachable[k];
+      }
+      break;
+    }
+    default:
+      for (size_t j = 0; j <= n; ++j) {
+        if (!reachable[j]) continue;
+        bool atEnd = j == n;
+        if (token.kind == Token::kLiteral) {
+          if (!atEnd && upper(name[j]) == upper(token.ch)) next[j + 1] = 1;
+        } else if (token.kind == Token::kOneChar) {  // nothing at a '.' or the end
+          next[(atEnd || name[j] == '.') ? j : j + 1] = 1;
+        } else if (atEnd || name[j] == '.') {  // kDotOrEnd
+          next[atEnd ? j : j + 1] = 1;
+        }
+      }
+      break;
   }
-  return next;
 }
 
 // True if name matches the tokenized pattern.
 bool tokensMatch(const std::vector<PatternToken>& tokens, const std::string& name) {
-  std::vector<bool> reachable(name.size() + 1, false);
-  reachable[0] = true;
-  for (const PatternToken& token : tokens) reachable = step(token, name, reachable);
-  return reachable[name.size()];
+  const size_t lastDot = name.find_last_of('.');
+  std::vector<char> reachable(name.size() + 1, 0), next(name.size() + 1, 0);
+  reachable[0] = 1;
+  for (const PatternToken& token : tokens) {
+    step(token, name, lastDot, reachable, next);
+    reachable.swap(next);
+    if (std::find(reachable.begin(), reachable.end(), 1) == reachable.end()) return false;
+  }
+  return reachable[name.size()] != 0;
 }
 
 // --- searches ----------------------------------------------------------------

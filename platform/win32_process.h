@@ -8,9 +8,21 @@
 //    /bin/sh, each line read as the desktop's command interpreter reads it: the
 //    carriage returns taken off, a leading '@' (which only turns off echoing)
 //    dropped, "%%" read as '%', and the console letters of the toolkit's console
-//    conversion read back as the toolkit's own single-byte letters. Commands are
-//    not echoed; batch variables are not expanded; the batch text has to fit in
-//    one argument of the system (128 KiB);
+//    conversion read back as the toolkit's own single-byte letters. Only what the
+//    batch language means acts: outside double quotes the separators & (one
+//    command after the other), &&, || and |, the redirections <, >, >> (with a
+//    handle digit standing alone before them, and >&digit), and parentheses
+//    around commands; the rest of each command is split into the program and its
+//    arguments as below and each reaches the shell as literal text, so '$', '`',
+//    ';', '\', single quotes and the like never act. '*' and '?' outside double
+//    quotes in an argument stay wildcards that the shell expands to file names.
+//    A line that ends with a separator or a redirection still wanting its command
+//    or file is a syntax error that stops the script there. Commands are not
+//    echoed; batch variables are not expanded; the batch text has to fit in one
+//    argument of the system (128 KiB). When the file holds exactly the bytes the
+//    toolkit last wrote (rememberBatchText), its lines are taken from the text it
+//    was written from instead, byte for byte: the console table is not one to one,
+//    so reading the bytes back could not tell a letter from a console byte;
 //  - another program with a folder in its path is taken relative to the caller's
 //    current folder; one without is searched for on PATH.
 // The new process runs in the given current folder (a chdir in the child, never a
@@ -60,3 +72,8 @@ std::vector<std::string> splitCommandLine(const std::string& commandLine);
 
 // A batch file's text as /bin/sh is given it: the reading described above.
 std::string batchToShellScript(const std::string& batchText);
+
+// Tells the process start what the toolkit meant by the batch file it has just
+// written: a batch file started later that holds exactly fileBytes runs the lines of
+// callerText (the text before the console conversion) instead.
+void rememberBatchText(const std::string& fileBytes, const std::string& callerText);

@@ -113,18 +113,15 @@ int FileReader::close() { return closeStream(file); }
 
 bool FileReader::readAll(const std::string& path) {
   if (!open(path)) return false;
-  // Sized on the open file; a file that fileSize cannot tell (over 2 GiB - 1) is refused.
-  uint64_t length = openFileSize(file);
-  if (length > static_cast<uint64_t>(INT_MAX)) {
-    close();
-    return false;
-  }
-  size_t size = static_cast<size_t>(length);
+  // The length the open file has, 64-bit: a file past what an int holds is read whole
+  // or not at all.
+  uint64_t size = openFileSize(file);
   std::free(buffer);  // a second readAll would otherwise leak the first buffer
+  buffer = nullptr;
   // One spare byte keeps malloc from returning null for an empty file; zeroed so a
   // file that shrank since it was sized leaves no unread garbage.
-  buffer = static_cast<char*>(std::calloc(size + 1, 1));
-  if (buffer != nullptr) std::fread(buffer, 1, size, file);
+  if (size < SIZE_MAX) buffer = static_cast<char*>(std::calloc(static_cast<size_t>(size) + 1, 1));
+  if (buffer != nullptr) std::fread(buffer, 1, static_cast<size_t>(size), file);
   close();
   return buffer != nullptr;
 }

@@ -60,8 +60,8 @@ class FileReader {
   bool open(const std::string& path);
   // Closes the stream if any and forgets it; the close result, or 0 without a stream.
   int close();
-  // Reads the whole file (fileSize bytes) into buffer and closes it; false if it cannot be
-  // opened or is larger than 2 GiB - 1 bytes (more than fileSize can tell).
+  // Reads the whole file, whatever its length, into buffer and closes it; false if it
+  // cannot be opened or held in memory.
   bool readAll(const std::string& path);
   // Reads a 100-byte fixed-text record into out (its bytes up to the first zero); false
   // without a stream.

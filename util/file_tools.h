@@ -21,10 +21,10 @@ class FileTools {
   // Length in bytes of the regular file fileExists accepts, 0 otherwise; a file larger
   // than 2 GiB - 1 bytes gives 2147483647 (INT_MAX), never a wrapped-around value.
   int fileSize(const std::string& path) const;
-  // The whole file in bytes (as many as the open file holds, only those actually read,
-  // so a file that changes meanwhile never overruns). False, bytes empty, if it is not a
-  // readable regular file or cannot be held whole: over 2 GiB - 1 bytes, out of memory,
-  // or a read error.
+  // The whole file in bytes, whatever its length (at most the length it had when opened,
+  // only those actually read, so a file that changes meanwhile never overruns); false,
+  // bytes empty, if it cannot be opened; fatal ("Not enough memory for " + path) if it
+  // cannot be held in memory.
   bool readWholeFile(const std::string& path, std::string& bytes) const;
 
   // Copies the whole source to the destination (created or truncated); false if the

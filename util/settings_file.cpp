@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 #include "platform/native_path.h"
 #include "util/fatal_error.h"
@@ -31,6 +32,31 @@ const char kWriteErrorPrefix[] = "Error writing ";  // a new content that cannot
 
 // Bytes 0 to 14 end a line; bytes 128 to 255 are letters of the line.
 bool isLineSeparator(unsigned char byte) { return byte <= 14; }
+
+// Replaces lines with alternate runs of line bytes and separator runs of bytes; each
+// line feed after the first of a run stands for one empty line. False (lines empty)
+// if they cannot be held in memory.
+bool splitIntoLines(const std::string& bytes, std::vector<std::string>& lines) {
+  lines.clear();
+  try {
+    size_t at = 0;
+    while (at < bytes.size()) {
+      size_t lineStart = at;
+      while (at < bytes.size() && !isLineSeparator(static_cast<unsigned char>(bytes[at]))) ++at;
+      lines.push_back(bytes.substr(lineStart, at - lineStart));
+      int lineFeeds = 0;
+      while (at < bytes.size() && isLineSeparator(static_cast<unsigned char>(bytes[at]))) {
+        if (bytes[at] == '\n') ++lineFeeds;
+        ++at;
+      }
+      for (int i = 1; i < lineFeeds; ++i) lines.push_back("");
+    }
+  } catch (const std::exception&) {  // bad_alloc or length_error
+    std::vector<std::string>().swap(lines);
+    return false;
+  }
+  return true;
+}
 
 // The key and value of a settings line, when it splits into exactly two pieces.
 bool splitSetting(const std::string& line, std::string& key, std::string& value) {
@@ -140,27 +166,14 @@ void replaceFileWithLines(const std::string& path, const std::vector<std::string
 void SettingsFile::loadLines(const std::string& path, bool parse) {
   // 1. A missing file is fatal.
   if (!fileTools.fileExists(path)) fatalError(path);
-  // 2. The whole file. One that cannot be read whole (too large to hold) is never
-  //    taken for empty: setValue would rewrite it so.
+  // 2. The whole file, whatever its length (fatal when it cannot be held in memory).
+  //    One that cannot be read is never taken for empty: setValue would rewrite it so.
   std::string bytes;
   if (!fileTools.readWholeFile(path, bytes)) {
     fatalError(fileTools.fileExists(path) ? kReadErrorPrefix + path : path);
   }
-  lines.clear();
-  // 3. Alternate runs of line bytes and separator runs; each line feed after the
-  //    first of a run stands for one empty line.
-  size_t at = 0;
-  while (at < bytes.size()) {
-    size_t lineStart = at;
-    while (at < bytes.size() && !isLineSeparator(static_cast<unsigned char>(bytes[at]))) ++at;
-    lines.push_back(bytes.substr(lineStart, at - lineStart));
-    int lineFeeds = 0;
-    while (at < bytes.size() && isLineSeparator(static_cast<unsigned char>(bytes[at]))) {
-      if (bytes[at] == '\n') ++lineFeeds;
-      ++at;
-    }
-    for (int i = 1; i < lineFeeds; ++i) lines.push_back("");
-  }
+  // 3. Its lines.
+  if (!splitIntoLines(bytes, lines)) fatalError("Not enough memory for " + path);
   // 4. The values.
   if (parse) parseValues();
 }

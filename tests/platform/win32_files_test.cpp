@@ -87,11 +87,37 @@ TEST_F(FindFiles, NoSearchForAMissingFolderOrAnEmptyName) {
   EXPECT_EQ(FindNextFileA(INVALID_HANDLE_VALUE, &data), 0);
 }
 
-TEST(Wildcards, ManyStarsOnALongNameStayCheap) {
-  // A backtracking matcher would take ages here; the name never matches.
-  std::string name(250, 'a');
-  EXPECT_FALSE(wildcardMatches("*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*b", name));
-  EXPECT_TRUE(wildcardMatches("*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a", name));
+std::string repeated(const std::string& piece, size_t times) {
+  std::string text;
+  for (size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// Thousands of stars and as many letters: the matcher answers right, and since it
+// takes one pass over the name per pattern character, quickly enough for the test
+// program's time limit (a matcher that retries every split would not finish).
+TEST(Wildcards, ThousandsOfStarsOnLongNames) {
+  const size_t n = 8000;
+  const std::string letters(n, 'a');
+  struct Case {
+    std::string pattern, name;
+    bool matches;
+  } cases[] = {
+      {repeated("*a", n) + "*b", letters, false},
+      {repeated("*a", n) + "*b", letters + "b", true},
+      {repeated("*a", n), letters, true},
+      {repeated("*a", n + 1), letters, false},
+      {repeated("*", n) + ".txt", letters + ".txt", true},  // the last '*' stops at the dot
+      {repeated("*", n) + ".txt", letters + ".txb", false},
+      {repeated("?", n), letters, true},
+      {repeated("?", n), letters + "a", false},
+      {repeated("*?", n / 2) + "*.", letters, true},  // '.' at the end stands for nothing
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(wildcardMatches(c.pattern, c.name), c.matches)
+        << c.pattern.substr(0, 8) << "... (" << c.pattern.size() << " bytes) on " << c.name.size()
+        << " bytes";
+  }
 }
 
 TEST(Folders, CreateAndRemoveWithEitherSeparator) {

@@ -45,9 +45,46 @@ TEST(SplitCommandLine, FollowsTheDesktopPlatformsRules) {
 
 TEST(BatchToShellScript, ReadsLinesAsTheCommandInterpreterDoes) {
   EXPECT_EQ(batchToShellScript("@echo 50%%\r\n  @dir\r\necho caf\x82\r\nlast"),
-            "echo 50%\n  dir\necho caf\xE9\nlast\n");
-  EXPECT_EQ(batchToShellScript("a %% b %%% c %\n"), "a % b %% c %\n");
+            "'echo' '50%'\n'dir'\n'echo' 'caf\xE9'\n'last'\n");
+  EXPECT_EQ(batchToShellScript("a %% b %%% c %\n"), "'a' '%' 'b' '%%' 'c' '%'\n");
   EXPECT_EQ(batchToShellScript(""), "");
+}
+
+// Only what the batch language means acts; everything else reaches the shell in
+// single quotes, where nothing acts.
+TEST(BatchToShellScript, QuotesEverythingButSeparatorsRedirectionsAndWildcards) {
+  struct Case {
+    const char* line;
+    const char* shell;
+  } cases[] = {
+      {"echo \"$(touch X)\" \"`touch X`\" $HOME a;b x\\y",
+       "'echo' '$(touch X)' '`touch X`' '$HOME' 'a;b' 'x\\y'"},
+      {"echo \"a;touch X\" \"it's\" ~ !x #c", "'echo' 'a;touch X' 'it'\\''s' '~' '!x' '#c'"},
+      {"echo \"a & b\" \"c > d\" \"(e)\"", "'echo' 'a & b' 'c > d' '(e)'"},
+      {"a & b", "'a' ; 'b'"},
+      {"a&&b||c|d", "'a' && 'b' || 'c' | 'd'"},
+      {"echo x > \"out file.txt\" 2>&1", "'echo' 'x' >'out file.txt' 2>&1"},
+      {"echo x >>log 2> err <in", "'echo' 'x' >>'log' 2>'err' <'in'"},
+      {"echo x > \"$(touch X)\"", "'echo' 'x' >'$(touch X)'"},
+      {"echo x > $(touch X)", "'echo' 'x' 'X)' >'$(touch'"},  // a blank ends the file
+      {"echo a2>x b", "'echo' 'a2' 'b' >'x'"},  // a handle digit only standing alone
+      {"echo x >&2", "'echo' 'x' >&2"},
+      {"rm *.tmp \"*.keep\" x?y", "'rm' *'.tmp' '*.keep' 'x'?'y'"},
+      {"\"*\" x", "'*' 'x'"},  // the program never
+      {"(a & b) > out", "( 'a' ; 'b' ) >'out'"},
+      {"echo (x) y)", "'echo' '(x)' 'y)'"},  // parentheses inside a command are text
+      {"p a\\\"b \"\" \"c\"\"d\"", "'p' 'a\"b' '' 'c\"d'"},
+      {"\"prog name\" arg", "'prog name' 'arg'"},
+      {"echo a &&", "'echo' 'a' && ;"},  // never joined to the next line
+      {"echo a |", "'echo' 'a' | ;"},
+      {"echo a >", "'echo' 'a' > ;"},
+      {"echo a &", "'echo' 'a' ;"},
+      {"   ", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(batchToShellScript(c.line), std::string(c.shell) + "\n") << c.line;
+  }
+  EXPECT_EQ(batchToShellScript("(\r\necho a\r\n) > o\r\n"), "(\n'echo' 'a'\n) >'o'\n");
 }
 
 // Each test runs in a fresh temporary folder as its current folder.

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/large_files.h"
 #include "tests/support/test_support.h"
 
 namespace testsupport {
@@ -39,15 +40,6 @@ inline bool runningAsRoot() { return geteuid() == 0; }
 inline void becomeOrdinaryUser() {
   if (!runningAsRoot()) return;
   if (setgroups(0, nullptr) != 0 || setgid(kNoGroup) != 0 || setuid(kNobody) != 0) _exit(96);
-}
-
-// A sparse file of the given length; false where the file system refuses it.
-inline bool makeSparseFile(const std::string& path, off_t length) {
-  int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (descriptor < 0) return false;
-  bool made = ftruncate(descriptor, length) == 0;
-  close(descriptor);
-  return made;
 }
 
 // In a child: standard error goes to the file at path (created or truncated).

@@ -54,7 +54,11 @@ ChildEnd runInChild(const std::string& folder, const std::function<void()>& body
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(folder.c_str()) != 0) _exit(98);
-    body();
+    try {
+      body();
+    } catch (...) {
+      _exit(96);  // never into the copy of the test program
+    }
     _exit(99);
   }
   ChildEnd end;

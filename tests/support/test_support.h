@@ -38,7 +38,7 @@ struct ChildEnd {
 };
 
 // Runs body in a forked child whose current directory is folder; if body
-// returns, the child exits with status 99. Returns how it ended.
+// returns, the child exits with status 99; if it throws, with 96. Returns how it ended.
 // A child forked from a process that holds a GLUT window shares its X
 // connection, and exit's clean-ups then break it (status 1): test fatal ends
 // from plain test programs, or make the child open its own window.

@@ -4,22 +4,34 @@
 // ends run in a child process.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/support/bounded_child.h"
 #include "tests/support/file_waiting.h"
+#include "tests/support/large_files.h"
 #include "tests/support/test_support.h"
 #include "util/file_tools.h"
 
+using testsupport::BoundedEnd;
+using testsupport::bytesAt;
 using testsupport::ChildEnd;
 using testsupport::fileIsThere;
+using testsupport::kGiB;
+using testsupport::lengthOf;
+using testsupport::makeSparseFile;
+using testsupport::Mark;
 using testsupport::readFile;
 using testsupport::runInChild;
+using testsupport::runInChildWithin;
 using testsupport::TempDir;
 using testsupport::waitForFileText;
 using testsupport::writeFile;
@@ -44,6 +56,10 @@ class FileOperations : public ::testing::Test {
   }
   // How body ends in a child process in the test folder.
   ChildEnd inChild(const std::function<void()>& body) { return runInChild(folder.path(), body); }
+  // The same with a deadline: a hang ends the child and fails the test.
+  BoundedEnd inChildWithin(unsigned seconds, const std::function<void()>& body) {
+    return runInChildWithin(folder.path(), seconds, body);
+  }
 
   char previous[4096];
   TempDir folder;
@@ -70,6 +86,61 @@ TEST_F(FileOperations, CopyFileIsFalseWithoutSourceOrDestination) {
   EXPECT_FALSE(fileIsThere("copy"));  // nothing written
   writeFile("source", "x");
   EXPECT_FALSE(fileTools.copyFile("source", "no-such-folder/copy"));
+}
+
+// Files past what 32 bits hold, made sparse: every byte is copied, in chunks.
+TEST_F(FileOperations, CopyFileCopiesFilesLargerThan32BitSizes) {
+  for (off_t length : {off_t{3000000000}, 4 * kGiB + 10}) {
+    const std::vector<Mark> marks = {
+        {0, "head"}, {2 * kGiB - 2, "across2G"}, {4 * kGiB - 4, "across4G"}, {length - 4, "tail"}};
+    std::vector<Mark> inside;
+    for (const Mark& mark : marks) {
+      if (mark.offset + static_cast<off_t>(mark.bytes.size()) <= length) inside.push_back(mark);
+    }
+    if (!makeSparseFile("big.bin", length, inside)) GTEST_SKIP() << "no large sparse files here";
+    BoundedEnd end =
+        inChildWithin(120, [] { _exit(fileTools.copyFile("big.bin", "copy.bin") ? 0 : 1); });
+    EXPECT_EQ(end.exitStatus, 0) << "length " << length << (end.timedOut ? ", timed out" : "");
+    EXPECT_EQ(lengthOf("copy.bin"), length);
+    for (const Mark& mark : inside) {
+      EXPECT_EQ(bytesAt("copy.bin", mark.offset, mark.bytes.size()), mark.bytes) << mark.offset;
+    }
+    EXPECT_EQ(bytesAt("copy.bin", kGiB, 4), std::string(4, '\0'));
+    unlink("big.bin");
+    unlink("copy.bin");
+  }
+}
+
+TEST_F(FileOperations, CopyFileIsFalseForWhatIsNoFileOrCannotTakeEveryByte) {
+  writeFile("source", "some bytes");
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  ASSERT_EQ(symlink("nowhere", "dangling"), 0);
+  struct Case {
+    const char* source;
+    const char* destination;
+  } cases[] = {
+      {"pipe", "copy"},         // never opened: no hang, nothing written
+      {"dangling", "copy"},     // no file behind the link
+      {"/dev/zero", "copy"},    // a device is not a file either
+      {"source", "pipe"},       // a pipe nobody reads: no hang
+      {"source", "/dev/full"},  // every write fails: never reported as a copy
+  };
+  for (const Case& c : cases) {
+    BoundedEnd end =
+        inChildWithin(10, [&] { _exit(fileTools.copyFile(c.source, c.destination) ? 1 : 0); });
+    EXPECT_EQ(end.exitStatus, 0) << c.source << " -> " << c.destination
+                                 << (end.timedOut ? ": timed out" : "");
+    EXPECT_FALSE(fileIsThere("copy")) << c.source;
+  }
+}
+
+TEST_F(FileOperations, CopyFileOntoItselfKeepsTheFile) {
+  writeFile("self", "kept bytes");
+  ASSERT_EQ(link("self", "other-name"), 0);
+  EXPECT_TRUE(fileTools.copyFile("self", "self"));
+  EXPECT_TRUE(fileTools.copyFile("self", "other-name"));
+  EXPECT_TRUE(fileTools.copyFile("self", ".\\self"));
+  EXPECT_EQ(readFile("self"), "kept bytes");
 }
 
 TEST_F(FileOperations, RenameAndDeleteWorkWithEitherSeparator) {
@@ -113,6 +184,34 @@ TEST_F(FileOperations, DeleteMatchingDeletesOnlyMatchingFiles) {
   ChildEnd end = inChild([] { fileTools.deleteMatching("box", "*.none"); });
   EXPECT_EQ(end.exitStatus, 99);  // returned normally
   EXPECT_FALSE(end.reportWritten);
+}
+
+// The listing's names are deleted by those very names, whatever entry they are.
+TEST_F(FileOperations, DeleteMatchingDeletesWhatItsListingFoundAndNothingElse) {
+  mkdir("box", 0700);
+  mkdir("box/sub", 0700);
+  writeFile("box/sub/x.txt", "a real file in a folder");
+  writeFile("box/sub\\x.txt", "a name with a backslash");
+  writeFile("box/keep.dat", "");
+  ASSERT_EQ(symlink("nowhere", "box/dangling.txt"), 0);
+  ASSERT_EQ(symlink("sub/x.txt", "box/link.txt"), 0);  // the link goes, its file stays
+  ASSERT_EQ(mkfifo("box/pipe.txt", 0600), 0);
+  // A device node (only where this test may make one): removed, never opened.
+  bool device = mknod("box/device.txt", S_IFCHR | 0600, makedev(1, 3)) == 0;
+
+  BoundedEnd end = inChildWithin(10, [] { fileTools.deleteMatching("box", "sub?x.txt"); });
+  EXPECT_EQ(end.exitStatus, 99) << (end.timedOut ? "timed out" : end.report);
+  EXPECT_FALSE(fileIsThere("box/sub\\x.txt"));
+  EXPECT_EQ(readFile("box/sub/x.txt"), "a real file in a folder");
+
+  end = inChildWithin(10, [] { fileTools.deleteMatching("box", "*.txt"); });
+  EXPECT_EQ(end.exitStatus, 99) << (end.timedOut ? "timed out" : end.report);
+  EXPECT_FALSE(end.reportWritten);
+  Names left;
+  fileTools.listFiles("box/*", left, true, false);
+  EXPECT_EQ(left, (Names{".", "..", "keep.dat", "sub"}));
+  EXPECT_EQ(readFile("box/sub/x.txt"), "a real file in a folder");
+  if (!device) std::printf("no device node made here: that case did not run\n");
 }
 
 // --- folders -------------------------------------------------------------------
@@ -244,6 +343,38 @@ TEST_F(FileOperations, ConvertToConsoleWritesNothingWithoutASource) {
   EXPECT_EQ(readFile("out.txt"), "untouched");
 }
 
+TEST_F(FileOperations, ConvertToConsoleTakesFilesLargerThan32BitSizes) {
+  const off_t length = 3000000000;
+  if (!makeSparseFile("big.txt", length, {{0, "caf\xE9 50%"}, {length - 4, "end%"}})) {
+    GTEST_SKIP() << "no large sparse files here";
+  }
+  BoundedEnd end = inChildWithin(120, [] { fileTools.convertToConsole("big.txt", "out.txt"); });
+  EXPECT_EQ(end.exitStatus, 99) << (end.timedOut ? "timed out" : end.report);
+  EXPECT_EQ(lengthOf("out.txt"), length + 2);  // two '%' doubled
+  EXPECT_EQ(bytesAt("out.txt", 0, 9), "caf\x82 50%%");
+  EXPECT_EQ(bytesAt("out.txt", length - 3, 5), "end%%");
+  unlink("out.txt");
+
+  // In place the whole file is held in memory: refused when it cannot be.
+  if (!testsupport::memoryCanBeCapped()) GTEST_SKIP() << "no memory cap under this build";
+  end = inChildWithin(120, [] {
+    testsupport::capMemory(kGiB);
+    fileTools.convertToConsole("big.txt", "big.txt");
+  });
+  EXPECT_EQ(end.exitStatus, 0) << (end.timedOut ? "timed out" : "");
+  EXPECT_EQ(end.report, "Not enough memory for big.txt");
+  EXPECT_EQ(lengthOf("big.txt"), length);  // untouched
+  EXPECT_EQ(bytesAt("big.txt", 0, 8), "caf\xE9 50%");
+}
+
+TEST_F(FileOperations, ConvertToConsoleNeverOpensAPipe) {
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  writeFile("out.txt", "untouched");
+  BoundedEnd end = inChildWithin(10, [] { fileTools.convertToConsole("pipe", "out.txt"); });
+  EXPECT_EQ(end.exitStatus, 99) << (end.timedOut ? "timed out" : "");
+  EXPECT_EQ(readFile("out.txt"), "untouched");
+}
+
 // --- starting processes ----------------------------------------------------------
 
 const char kWhereCommand[] = "/bin/sh -c \"pwd -P > where.tmp && mv where.tmp where.txt\"";
@@ -323,6 +454,111 @@ TEST_F(FileOperations, RunCommandsIsFatalWhenTheBatchFileCannotBeWritten) {
   ChildEnd end = inChild([] { fileTools.runCommand("", "true", false); });
   EXPECT_EQ(end.exitStatus, 0);
   EXPECT_EQ(end.report, "Pb execution LastCommand.bat");
+}
+
+// Names a listing may give, each with bytes that a shell would act on.
+const char* const kHostileNames[] = {
+    "$(touch X)",  "`touch X`", "$HOME", "a;touch X", "x\\y",       "it's",
+    "a & touch X", "a|touch X", "> X",   "~",         "*",          "$((1+1))",
+    "!!",          "#c",        "50%",   "%PATH%",    "\\\\server",
+};
+
+TEST_F(FileOperations, QuotedTextReachesTheCommandLiterally) {
+  mkdir("work", 0700);
+  for (const char* name : kHostileNames) {
+    if (std::strchr(name, '/') == nullptr) writeFile(std::string("work/") + name, "");
+  }
+  Names listed;
+  fileTools.listFiles("work/*", listed, false, false);
+  ASSERT_EQ(listed.size(), std::size(kHostileNames));
+  std::vector<std::string> commands;
+  std::string expected;
+  for (const std::string& name : listed) {
+    commands.push_back("printf \"%s\\n\" \"" + name + "\" >> names.tmp");
+    expected += name + "\n";
+  }
+  commands.push_back("mv names.tmp names.txt");
+  fileTools.runCommands("work", commands, false);
+  EXPECT_EQ(waitForFileText("work/names.txt"), expected);
+  EXPECT_FALSE(fileIsThere("work/X"));
+  EXPECT_FALSE(fileIsThere("X"));
+}
+
+TEST_F(FileOperations, SeparatorsAndRedirectionsOfTheCallerStillAct) {
+  mkdir("work", 0700);
+  writeFile("work/p1.md", "");
+  writeFile("work/p2.md", "");
+  fileTools.runCommands("work",
+                        {"echo one > a.txt & echo two > b.txt", "false || echo three >> a.txt",
+                         "true && echo four | cat >> b.txt", "ls no-such-file 2> err.txt",
+                         "(echo five & echo six) > c.txt", "cat < a.txt > d.txt 2>&1",
+                         "echo *.md \"*.md\" > e.txt", "mv a.txt done.txt"},
+                        false);
+  EXPECT_EQ(waitForFileText("work/done.txt"), "one\nthree\n");
+  EXPECT_EQ(readFile("work/b.txt"), "two\nfour\n");
+  EXPECT_FALSE(readFile("work/err.txt").empty());
+  EXPECT_EQ(readFile("work/c.txt"), "five\nsix\n");
+  EXPECT_EQ(readFile("work/d.txt"), "one\nthree\n");
+  EXPECT_EQ(readFile("work/e.txt"), "p1.md p2.md *.md\n");
+}
+
+// Every byte but the line ends and the quote itself, in a quoted argument: the
+// command gets exactly these bytes, whatever the batch file holds for them.
+TEST_F(FileOperations, EveryByteReachesTheCommandAsTheCallerGaveIt) {
+  std::string bytes;
+  for (int b = 1; b < 256; ++b) {
+    if (b != '"' && b != '\r' && b != '\n') bytes += static_cast<char>(b);
+  }
+  const std::string euro = "prix\xE2\x82\xAC \xC3\xA9t\xC3\xA9.txt";  // UTF-8 text
+  // Single quotes are text in the batch language: the name holds them.
+  const std::string unquoted = "prix\xE2\x82\xAC.txt";
+  fileTools.runCommands("",
+                        {"printf %s \"" + bytes + "\" > bytes.tmp", "touch \"" + euro + "\"",
+                         "touch '" + unquoted + "'", "mv bytes.tmp bytes.txt"},
+                        false);
+  EXPECT_EQ(waitForFileText("bytes.txt"), bytes);
+  EXPECT_TRUE(fileIsThere(euro));
+  EXPECT_TRUE(fileIsThere("'" + unquoted + "'"));
+  // The batch file still holds the console form: letters converted, '%' doubled.
+  std::string batch = readFile("LastCommand.bat");
+  EXPECT_EQ(batch.substr(0, 12), "printf %%s \"");
+  EXPECT_NE(batch.find("prix\x83\x82\xAC \xC3\xA9t\xC3\xA9.txt"), std::string::npos);
+}
+
+// An old batch file that cannot be replaced is never started: the fatal report names it.
+TEST_F(FileOperations, ABatchFileThatCannotBeWrittenIsNeverRun) {
+  const char kOldBatch[] = "touch ran.txt\r\n";
+  const std::string report = "Pb execution LastCommand.bat";
+  // As root: an immutable file, where the file system has the flag.
+  if (getuid() == 0) {
+    writeFile("LastCommand.bat", kOldBatch);
+    if (std::system("chattr +i LastCommand.bat 2>/dev/null") == 0) {
+      BoundedEnd end = inChildWithin(10, [] { fileTools.runCommand("", "echo new", false); });
+      EXPECT_EQ(end.exitStatus, 0);
+      EXPECT_EQ(end.report, report);
+      std::system("chattr -i LastCommand.bat");
+    } else {
+      std::printf("no immutable flag here: that case did not run\n");
+    }
+    unlink("LastCommand.bat");
+    unlink("ERROR.txt");
+  }
+  // A read-only old file, as an ordinary user (root would write it anyway).
+  chmod(folder.path().c_str(), 0755);  // the ordinary user may pass through
+  mkdir("shared", 0777);
+  chmod("shared", 0777);
+  writeFile("shared/LastCommand.bat", kOldBatch);
+  chmod("shared/LastCommand.bat", 0444);
+  BoundedEnd end = runInChildWithin(
+      folder.file("shared"), 10, [] { fileTools.runCommand("", "echo new", false); },
+      testsupport::kNobody);
+  EXPECT_EQ(end.exitStatus, 0);
+  EXPECT_EQ(end.report, report);
+  EXPECT_EQ(readFile("shared/LastCommand.bat"), kOldBatch);
+  // Whatever would have run had time to: nothing did.
+  testsupport::waitForFile("ran.txt", 300);
+  EXPECT_FALSE(fileIsThere("ran.txt"));
+  EXPECT_FALSE(fileIsThere("shared/ran.txt"));
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/bounded_child.h"
+#include "tests/support/large_files.h"
 #include "tests/support/test_support.h"
 
+using testsupport::BoundedEnd;
 using testsupport::readFile;
 using testsupport::TempDir;
 using testsupport::writeFile;
@@ -168,6 +171,22 @@ TEST_F(FileRecordsTest, ReadAll) {
   EXPECT_TRUE(reader.readAll(path()));  // replaces the earlier buffer
   EXPECT_EQ(std::string(reader.buffer, bytes.size()), bytes);
   EXPECT_EQ(reader.file, nullptr);
+}
+
+// A file past what 32 bits hold is read whole or not at all: where it cannot be held
+// in memory, false and no buffer, never its first bytes as the whole file.
+TEST_F(FileRecordsTest, ReadAllOfAFileLargerThan32BitSizesIsWholeOrFalse) {
+  const off_t length = 4 * testsupport::kGiB + 10;
+  if (!testsupport::makeSparseFile(path(), length, {{length - 10, "ten bytes!"}})) {
+    GTEST_SKIP() << "no large sparse files here";
+  }
+  if (!testsupport::memoryCanBeCapped()) GTEST_SKIP() << "no memory cap under this build";
+  BoundedEnd end = testsupport::runInChildWithin(dir.path(), 60, [this] {
+    testsupport::capMemory(testsupport::kGiB);
+    FileReader reader;
+    _exit(!reader.readAll(path()) && reader.buffer == nullptr ? 0 : 1);
+  });
+  EXPECT_EQ(end.exitStatus, 0) << (end.timedOut ? "timed out" : "");
 }
 
 }  // namespace

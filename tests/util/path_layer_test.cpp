@@ -304,7 +304,8 @@ TEST_F(BackslashPaths, ConversionIsTheOnlyChange) {
 
 // --- sizes beyond 32 bits ----------------------------------------------------
 
-TEST(LargeFiles, SizesBeyondTheIntAreHeldAndNeverReadWhole) {
+// Reading such files whole is tested with the file records and whole-file reads.
+TEST(LargeFiles, SizesBeyondTheIntAreToldWithoutWrapping) {
   TempDir dir;
   struct Case {
     off_t length;
@@ -324,14 +325,6 @@ TEST(LargeFiles, SizesBeyondTheIntAreHeldAndNeverReadWhole) {
     uint64_t size = 0;
     EXPECT_TRUE(regularFileSizeNative(path, size));
     EXPECT_EQ(size, static_cast<uint64_t>(c.length));
-    if (c.length > off_t{INT_MAX}) {
-      std::string bytes;
-      EXPECT_FALSE(fileTools.readWholeFile(path, bytes));
-      EXPECT_TRUE(bytes.empty());
-      FileReader reader;
-      EXPECT_FALSE(reader.readAll(path));
-      EXPECT_EQ(reader.buffer, nullptr);
-    }
   }
 }
 

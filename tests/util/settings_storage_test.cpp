@@ -17,6 +17,7 @@
 #include <string>
 
 #include "tests/support/hostile_rig.h"
+#include "tests/support/large_files.h"
 #include "tests/support/test_support.h"
 #include "util/settings_file.h"
 
@@ -219,7 +220,10 @@ TEST(SettingsStorage, AHardLinkKeepsTheOldContentWhenTheFileIsReplaced) {
   EXPECT_EQ(readFile(linkPath), "a = 1\r\n");
 }
 
+// A file that cannot be held in memory (here under a 1 GiB cap) ends through the
+// fatal report and is never rewritten, whatever its length past 32 bits.
 TEST(SettingsStorage, AFileTooLargeToReadWholeIsNeverTakenForEmpty) {
+  if (!testsupport::memoryCanBeCapped()) GTEST_SKIP() << "no memory cap under this build";
   const off_t lengths[] = {(off_t{1} << 32) - 1, (off_t{1} << 32) + 10, off_t{3000000000}};
   for (off_t length : lengths) {
     SCOPED_TRACE(length);
@@ -227,14 +231,20 @@ TEST(SettingsStorage, AFileTooLargeToReadWholeIsNeverTakenForEmpty) {
     const std::string path = dir.file("settings.txt");
     if (!testsupport::makeSparseFile(path, length)) GTEST_SKIP() << "no sparse files here";
     const std::function<void()> bodies[] = {
-        [&] { settingsTools.setValue(path, "a", "1"); },
-        [&] { settingsTools.getValue(path, "a"); },
+        [&] {
+          testsupport::capMemory(testsupport::kGiB);
+          settingsTools.setValue(path, "a", "1");
+        },
+        [&] {
+          testsupport::capMemory(testsupport::kGiB);
+          settingsTools.getValue(path, "a");
+        },
     };
     for (const auto& body : bodies) {
       ChildEnd end = runBounded(dir.path(), body, 60);
       EXPECT_TRUE(end.exitedNormally);
       EXPECT_EQ(end.exitStatus, 0);
-      EXPECT_EQ(end.report, "Error reading " + path);
+      EXPECT_EQ(end.report, "Not enough memory for " + path);
       EXPECT_EQ(statOf(path).st_size, length);
       EXPECT_EQ(entriesOf(dir.path()), std::set<std::string>({"settings.txt", "ERROR.txt"}));
     }
