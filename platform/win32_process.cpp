@@ -293,8 +293,10 @@ bool isBatchFile(const std::string& program) {
   return extension == ".bat" || extension == ".cmd";
 }
 
+// The batch file's bytes; false for anything but a readable regular file (a named
+// pipe would keep a plain open waiting).
 bool readWholeFile(const std::string& path, std::string& text) {
-  FILE* file = std::fopen(path.c_str(), "rb");
+  FILE* file = openNative(path, "rb");
   if (file == nullptr) return false;
   char chunk[4096];
   size_t got;

@@ -142,6 +142,10 @@ TEST_F(StartProcess, FailsWhenNothingCanBeStarted) {
   EXPECT_EQ(start("no-such-program-zentrova", "work"), 0);
   EXPECT_EQ(start("./plain.txt", "work"), 0);  // not executable
   EXPECT_EQ(start("missing.bat", "work"), 0);  // no batch file
+  ASSERT_EQ(mkfifo("pipe.bat", 0600), 0);
+  alarm(30);  // a batch "file" that is a named pipe must not be waited on
+  EXPECT_EQ(start("pipe.bat", "work"), 0);
+  alarm(0);
   EXPECT_EQ(start("/bin/true", "no-such-folder"), 0);
   EXPECT_EQ(start("", nullptr), 0);
   char line[] = "/bin/true";
