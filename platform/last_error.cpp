@@ -7,25 +7,11 @@
 #include "platform/win32_window.h"
 #include "platform/x11_private.h"
 
-namespace {
-thread_local DWORD lastErrorCode = ERROR_SUCCESS;
-}  // namespace
-
-namespace x11windows {
-
-int fail(DWORD code) {
-  lastErrorCode = code;
-  return 0;
-}
-
-}  // namespace x11windows
-
 using namespace x11windows;
 
-DWORD GetLastError() { return lastErrorCode; }
-void SetLastError(DWORD code) { lastErrorCode = code; }
-
 namespace {
+
+thread_local DWORD lastErrorCode = ERROR_SUCCESS;
 
 struct SystemText {
   DWORD code;
@@ -59,6 +45,19 @@ const char* systemTextOf(DWORD code) {
 }
 
 }  // namespace
+
+namespace x11windows {
+
+// Records code as the last error; returns zero so failing paths can end with it.
+int fail(DWORD code) {
+  lastErrorCode = code;
+  return 0;
+}
+
+}  // namespace x11windows
+
+DWORD GetLastError() { return lastErrorCode; }
+void SetLastError(DWORD code) { lastErrorCode = code; }
 
 DWORD FormatMessageA(DWORD flags, const void* /*source*/, DWORD messageId, DWORD /*languageId*/,
                      char* buffer, DWORD size, void* /*arguments*/) {

@@ -14,12 +14,47 @@
 
 using namespace x11windows;
 
+struct PlatformIcon {
+  int id;
+};
+
+struct PlatformCursor {
+  int id;
+  unsigned int xShape;
+};
+
+struct PlatformModule {
+  int unused;
+};
+
 namespace {
 
 const size_t kMaxClassName = 255;
+
 ATOM nextAtom = 0xC000;  // where the platform's registered class atoms start
 
 bool isAtomName(const char* name) { return reinterpret_cast<uintptr_t>(name) < 0x10000; }
+
+PlatformIcon stockIcons[] = {{kIdiApplication}, {kIdiWinLogo}};
+PlatformCursor stockCursors[] = {{kIdcArrow, XC_left_ptr}, {kIdcCross, XC_crosshair}};
+PlatformModule programModule;
+
+int resourceNumber(const char* name) {
+  return isAtomName(name) ? static_cast<int>(reinterpret_cast<uintptr_t>(name)) : -1;
+}
+
+// The stock resource of table called name (a null instance and a resource number); null with
+// ERROR_RESOURCE_NAME_NOT_FOUND otherwise.
+template <typename Resource, size_t N>
+Resource* stockResource(Resource (&table)[N], HINSTANCE instance, const char* name) {
+  if (instance == nullptr) {
+    for (Resource& resource : table) {
+      if (resource.id == resourceNumber(name)) return &resource;
+    }
+  }
+  fail(ERROR_RESOURCE_NAME_NOT_FOUND);
+  return nullptr;
+}
 
 }  // namespace
 
@@ -27,6 +62,7 @@ namespace x11windows {
 
 WindowClass classes[kMaxClasses];
 
+// Index of the class called name (a string, case-insensitive, or an atom); -1 when none.
 int findClass(const char* name) {
   if (name == nullptr) return -1;
   for (int i = 0; i < kMaxClasses; ++i) {
@@ -38,6 +74,16 @@ int findClass(const char* name) {
     }
   }
   return -1;
+}
+
+Cursor xCursorOf(HCURSOR cursor) {
+  static Cursor made[sizeof stockCursors / sizeof stockCursors[0]];
+  for (size_t i = 0; i < sizeof stockCursors / sizeof stockCursors[0]; ++i) {
+    if (cursor != &stockCursors[i]) continue;
+    if (made[i] == 0) made[i] = XCreateFontCursor(display, stockCursors[i].xShape);
+    return made[i];
+  }
+  return None;  // the parent's cursor
 }
 
 }  // namespace x11windows
@@ -70,56 +116,6 @@ BOOL UnregisterClassA(const char* className, HINSTANCE /*instance*/) {
   classes[index] = WindowClass{};
   return TRUE;
 }
-
-struct PlatformIcon {
-  int id;
-};
-struct PlatformCursor {
-  int id;
-  unsigned int xShape;
-};
-struct PlatformModule {
-  int unused;
-};
-
-namespace {
-
-PlatformIcon stockIcons[] = {{kIdiApplication}, {kIdiWinLogo}};
-PlatformCursor stockCursors[] = {{kIdcArrow, XC_left_ptr}, {kIdcCross, XC_crosshair}};
-PlatformModule programModule;
-
-int resourceNumber(const char* name) {
-  return isAtomName(name) ? static_cast<int>(reinterpret_cast<uintptr_t>(name)) : -1;
-}
-
-// The stock resource of table called name (a null instance and a resource number); null with
-// ERROR_RESOURCE_NAME_NOT_FOUND otherwise.
-template <typename Resource, size_t N>
-Resource* stockResource(Resource (&table)[N], HINSTANCE instance, const char* name) {
-  if (instance == nullptr) {
-    for (Resource& resource : table) {
-      if (resource.id == resourceNumber(name)) return &resource;
-    }
-  }
-  fail(ERROR_RESOURCE_NAME_NOT_FOUND);
-  return nullptr;
-}
-
-}  // namespace
-
-namespace x11windows {
-
-Cursor xCursorOf(HCURSOR cursor) {
-  static Cursor made[sizeof stockCursors / sizeof stockCursors[0]];
-  for (size_t i = 0; i < sizeof stockCursors / sizeof stockCursors[0]; ++i) {
-    if (cursor != &stockCursors[i]) continue;
-    if (made[i] == 0) made[i] = XCreateFontCursor(display, stockCursors[i].xShape);
-    return made[i];
-  }
-  return None;  // the parent's cursor
-}
-
-}  // namespace x11windows
 
 HICON LoadIconA(HINSTANCE instance, const char* name) {
   return stockResource(stockIcons, instance, name);

@@ -6,6 +6,19 @@
 #include "platform/win32_window_testing.h"
 #include "platform/x11_private.h"
 
+using namespace x11windows;
+
+namespace {
+
+int trappedXError = 0;
+
+int recordXError(Display*, XErrorEvent* error) {
+  if (trappedXError == 0) trappedXError = error->error_code;
+  return 0;
+}
+
+}  // namespace
+
 namespace x11windows {
 
 Display* display = nullptr;
@@ -25,20 +38,6 @@ Display* openDisplay() {
   motifHintsAtom = XInternAtom(display, "_MOTIF_WM_HINTS", False);
   return display;
 }
-
-}  // namespace x11windows
-
-namespace {
-
-int trappedXError = 0;
-int recordXError(Display*, XErrorEvent* error) {
-  if (trappedXError == 0) trappedXError = error->error_code;
-  return 0;
-}
-
-}  // namespace
-
-namespace x11windows {
 
 XErrorTrap::XErrorTrap() {
   XSync(display, False);
@@ -68,7 +67,5 @@ DWORD errorOfXError(int code) {
 }
 
 }  // namespace x11windows
-
-using namespace x11windows;
 
 void* win32XDisplay() { return display; }

@@ -22,20 +22,6 @@ void removeQueued(int index) {
   --queueLength;
 }
 
-}  // namespace
-
-namespace x11windows {
-
-void forgetMessagesOf(HWND window) {
-  for (int i = queueLength - 1; i >= 0; --i) {
-    if (queue[i].hwnd == window) removeQueued(i);
-  }
-}
-
-}  // namespace x11windows
-
-namespace {
-
 PlatformWindow* windowOfX(Window xWindow) {
   for (PlatformWindow& record : windows) {
     if (record.used && record.xWindow == xWindow) return &record;
@@ -153,6 +139,16 @@ bool matches(const MSG& message, HWND window, UINT first, UINT last) {
 }
 
 }  // namespace
+
+namespace x11windows {
+
+void forgetMessagesOf(HWND window) {
+  for (int i = queueLength - 1; i >= 0; --i) {
+    if (queue[i].hwnd == window) removeQueued(i);
+  }
+}
+
+}  // namespace x11windows
 
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM) {
   if (message == WM_CLOSE) DestroyWindow(window);

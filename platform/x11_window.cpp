@@ -13,29 +13,6 @@
 
 using namespace x11windows;
 
-namespace x11windows {
-
-PlatformWindow windows[kMaxWindows];
-
-PlatformWindow* ownWindow(HWND window) { return ownRecord(windows, window); }
-
-FrameMargins frameOf(DWORD style, DWORD exStyle, bool hasMenu) {
-  int border = 0;
-  if (style & WS_THICKFRAME) {
-    border = 8;
-  } else if (style & WS_DLGFRAME) {
-    border = 3;
-  } else if (style & WS_BORDER) {
-    border = 1;
-  }
-  if (exStyle & WS_EX_CLIENTEDGE) border += 2;
-  int caption = ((style & WS_CAPTION) == WS_CAPTION) ? 23 : 0;
-  int menu = hasMenu ? 20 : 0;
-  return {border, border + caption + menu, border, border};
-}
-
-}  // namespace x11windows
-
 namespace {
 
 HWND focusWindow = nullptr;
@@ -87,10 +64,47 @@ void applyPlacementHints(const PlatformWindow& record) {
   XSetWMNormalHints(display, record.xWindow, &hints);
 }
 
+// Sends WM_SIZE with the client size to the class's window procedure, as the platform does when
+// a call changes the size.
+void sendSize(PlatformWindow& record) {
+  WNDPROC procedure = classes[record.classIndex].procedure;
+  procedure(&record, WM_SIZE, SIZE_RESTORED, MAKELPARAM(record.clientWidth, record.clientHeight));
+}
+
+// Asks the server for the input focus on record's window; false when it refuses (the window is
+// not viewable yet, for instance while a window manager has not mapped it).
+bool takeFocus(const PlatformWindow& record) {
+  XErrorTrap trap;
+  XSetInputFocus(display, record.xWindow, RevertToParent, CurrentTime);
+  return trap.finish() == 0;
+}
+
 }  // namespace
 
 namespace x11windows {
 
+PlatformWindow windows[kMaxWindows];
+
+PlatformWindow* ownWindow(HWND window) { return ownRecord(windows, window); }
+
+// The frame the style puts around the client area, in the platform's figures at 96 dpi.
+FrameMargins frameOf(DWORD style, DWORD exStyle, bool hasMenu) {
+  int border = 0;
+  if (style & WS_THICKFRAME) {
+    border = 8;
+  } else if (style & WS_DLGFRAME) {
+    border = 3;
+  } else if (style & WS_BORDER) {
+    border = 1;
+  }
+  if (exStyle & WS_EX_CLIENTEDGE) border += 2;
+  int caption = ((style & WS_CAPTION) == WS_CAPTION) ? 23 : 0;
+  int menu = hasMenu ? 20 : 0;
+  return {border, border + caption + menu, border, border};
+}
+
+// Creates the X window of record with visual (inside an X error trap); the old one, if any, is
+// the caller's to destroy.
 void createXWindow(PlatformWindow& record, Visual* visual, int depth) {
   Window root = RootWindow(display, screen);
   XSetWindowAttributes attributes{};
@@ -118,17 +132,6 @@ void destroyXWindow(Window xWindow, Colormap colormap) {
 }
 
 }  // namespace x11windows
-
-namespace {
-
-// Sends WM_SIZE with the client size to the class's window procedure, as the platform does when
-// a call changes the size.
-void sendSize(PlatformWindow& record) {
-  WNDPROC procedure = classes[record.classIndex].procedure;
-  procedure(&record, WM_SIZE, SIZE_RESTORED, MAKELPARAM(record.clientWidth, record.clientHeight));
-}
-
-}  // namespace
 
 unsigned long win32XWindow(HWND window) {
   PlatformWindow* record = ownWindow(window);
@@ -218,16 +221,6 @@ BOOL ShowWindow(HWND window, int command) {
   }
   return wasVisible;
 }
-
-namespace {
-// Asks the server for the input focus on record's window; false when it refuses (the window is
-// not viewable yet, for instance while a window manager has not mapped it).
-bool takeFocus(const PlatformWindow& record) {
-  XErrorTrap trap;
-  XSetInputFocus(display, record.xWindow, RevertToParent, CurrentTime);
-  return trap.finish() == 0;
-}
-}  // namespace
 
 BOOL SetForegroundWindow(HWND window) {
   PlatformWindow* record = ownWindow(window);
