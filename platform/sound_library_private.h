@@ -77,17 +77,25 @@ struct OutputState {
 
 // ---- The mixer (platform/sound_mixer.cpp)
 
+// Small enough to be inline: the mixer and the resampling test every channel with them per block.
+inline uint32_t chunkFrames(const FMOD_SOUND& sound) {
+  return static_cast<uint32_t>(sound.samples.size() / 2);
+}
+
+inline bool atOutputRate(const FMOD_SOUND& sound) { return sound.rate == kOutputRate; }
+
+inline bool runningChannel(const ChannelRecord& channel) {
+  return channel.active && !channel.paused;
+}
+
 extern ChannelRecord channelTable[FMOD_MAX_CHANNELS];
 
 void endChannel(ChannelRecord& channel);
 void endEveryChannel();
-uint32_t chunkFrames(const FMOD_SOUND& sound);
 // Points data at own-rate frame of the sound and sets count to the frames that follow it there
 // (at most limit). False when the sound has no such frame.
 bool ownFramesFrom(FMOD_SOUND& sound, uint32_t frame, size_t limit, const int16_t*& data,
                    size_t& count);
-bool atOutputRate(const FMOD_SOUND& sound);
-bool runningChannel(const ChannelRecord& channel);
 // Output frames until the channel's position reaches the end of its sound.
 uint64_t outputFramesToEnd(const ChannelRecord& channel);
 // Moves the channel's position on by frames output frames; ends the channel at its sound's end.

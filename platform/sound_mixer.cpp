@@ -72,10 +72,6 @@ void endEveryChannel() {
   }
 }
 
-uint32_t chunkFrames(const FMOD_SOUND& sound) {
-  return static_cast<uint32_t>(sound.samples.size() / 2);
-}
-
 // Points data at own-rate frame of the sound and sets count to the frames that
 // follow it there (at most limit). False when the sound has no such frame.
 bool ownFramesFrom(FMOD_SOUND& sound, uint32_t frame, size_t limit, const int16_t*& data,
@@ -92,10 +88,6 @@ bool ownFramesFrom(FMOD_SOUND& sound, uint32_t frame, size_t limit, const int16_
   count = std::min<size_t>(limit, chunkFrames(sound) - (frame - base));
   return true;
 }
-
-bool atOutputRate(const FMOD_SOUND& sound) { return sound.rate == kOutputRate; }
-
-bool runningChannel(const ChannelRecord& channel) { return channel.active && !channel.paused; }
 
 // Output frames until the channel's position reaches the end of its sound.
 uint64_t outputFramesToEnd(const ChannelRecord& channel) {
