@@ -20,6 +20,7 @@
 
 #include "platform/sound_decoder.h"
 #include "platform/sound_library.h"
+#include "platform/sound_library_testing.h"
 #include "sound/sound_system.h"
 #include "tests/sound/sound_fixtures.h"
 

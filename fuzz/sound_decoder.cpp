@@ -10,6 +10,7 @@
 
 #include "fuzz/util_fuzz_file.h"
 #include "platform/sound_library.h"
+#include "platform/sound_library_testing.h"
 
 namespace {
 

@@ -1,6 +1,9 @@
 // Sound library layer: a system object, sounds and channels behind opaque
 // handles, with the call shapes the sound system expects of its sound library.
 //
+// Failure: each FMOD_ call returns FMOD_OK or the code of what went wrong;
+// nothing here is fatal.
+//
 // It plays for real: the channels are mixed in signed 16-bit stereo at 44100 Hz
 // in SDL's audio callback, each with its volume applied. Channels at 44100 Hz
 // are added in as they are; the channels of any other rate are mixed together at
@@ -95,20 +98,9 @@ FMOD_RESULT FMOD_Channel_GetPosition(FMOD_CHANNEL* channel, unsigned int* positi
 // Writes whether the channel still holds its sound (true while paused, false once ended).
 FMOD_RESULT FMOD_Channel_IsPlaying(FMOD_CHANNEL* channel, FMOD_BOOL* isPlaying);
 
-// Test seams and facts about the output.
+// Facts about the output (the seams for tests are in platform/sound_library_testing.h).
 
-// Number of FMOD_ calls made since the start of the process.
-long soundLibraryCallCount();
 // True while the output is the silent clock-driven consumer rather than a device.
 bool soundOutputIsSilent();
 // Output frames mixed since the output was opened (44100 per second).
 uint64_t soundOutputFramesMixed();
-// When set, the silent output reads its time (nanoseconds) from source() instead
-// of the monotonic clock; nullptr restores the clock. Either way it first catches
-// up with the old clock, then counts from the new one.
-using SoundClockSource = int64_t (*)();
-void setSoundClockSource(SoundClockSource source);
-// When set, every mixed block of interleaved stereo frames is handed to tap (on the audio thread
-// while a device is open); nullptr removes it.
-using SoundOutputTap = void (*)(const int16_t* samples, int frames);
-void setSoundOutputTap(SoundOutputTap tap);

@@ -4,6 +4,10 @@
 // platform's names, record layouts and numeric values, implemented over X11
 // and GLX.
 //
+// Failure: a call that fails returns FALSE, 0 or null and leaves the reason for
+// GetLastError (ChangeDisplaySettingsA returns a DISP_CHANGE_ code instead);
+// nothing here is fatal.
+//
 // How the calls map:
 // - A window is an X window on one connection opened on first use (DISPLAY).
 //   The X window is the client area; the outer rectangle the calls take and
@@ -419,10 +423,3 @@ BOOL PeekMessageA(MSG* message, HWND window, UINT first, UINT last, UINT removeF
 LRESULT DispatchMessageA(const MSG* message);
 // Dispatches every waiting message; returns how many were dispatched.
 int pumpNativeMessages();
-
-// --- seams for tests ------------------------------------------------------------
-
-// The X connection the windows live on (an Xlib Display*), null until a window call opened it.
-void* win32XDisplay();
-// The X window id behind a window of ours, 0 for anything else.
-unsigned long win32XWindow(HWND window);

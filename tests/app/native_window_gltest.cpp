@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 #include "app/app.h"
 #include "platform/screen.h"
+#include "platform/win32_window_testing.h"
 #include "tests/support/native_events.h"
 // clang-format on
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/win32_window.h"
+#include "platform/win32_window_testing.h"
 #include "tests/support/native_events.h"
 
 namespace {

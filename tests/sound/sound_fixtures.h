@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/sound_library.h"
+#include "platform/sound_library_testing.h"
 #include "tests/support/test_support.h"
 
 namespace soundfixtures {

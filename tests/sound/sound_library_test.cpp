@@ -14,6 +14,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/sound_library_testing.h"
 #include "tests/sound/sound_fixtures.h"
 #include "tests/support/test_support.h"
 #include "util/fatal_error.h"

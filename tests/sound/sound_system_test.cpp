@@ -12,6 +12,7 @@
 #include <memory>
 #include <thread>
 
+#include "platform/sound_library_testing.h"
 #include "tests/sound/sound_fixtures.h"
 #include "tests/support/test_support.h"
 

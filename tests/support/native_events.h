@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 
 #include "platform/win32_window.h"
+#include "platform/win32_window_testing.h"
 
 namespace nativeevents {
 

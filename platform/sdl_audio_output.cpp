@@ -1,0 +1,114 @@
+// The device output: whether the machine shows a sound device at all, SDL's audio device opened
+// and closed, its callback that mixes each buffer, and the lock that keeps the callback and the
+// library calls apart.
+#include <SDL/SDL.h>
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/sound_library.h"
+#include "platform/sound_library_private.h"
+
+using namespace soundlibrary;
+
+namespace {
+
+const int kDeviceBufferFrames = 1024;
+
+void audioCallback(void*, Uint8* stream, int bytes) {
+  int16_t* out = reinterpret_cast<int16_t*>(stream);
+  int frames = bytes / (kOutputChannels * 2);
+  for (int done = 0; done < frames; done += kMixBlockFrames) {
+    mixBlock(out + done * kOutputChannels, std::min(kMixBlockFrames, frames - done));
+  }
+}
+
+bool silenceRequested() {
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  return driver != nullptr && std::strcmp(driver, "dummy") == 0;
+}
+
+// An ALSA playback device node: /dev/snd/pcmC<card>D<device>p.
+bool alsaPlaybackDeviceThere() {
+  DIR* folder = opendir("/dev/snd");
+  if (folder == nullptr) return false;
+  bool found = false;
+  while (dirent* entry = readdir(folder)) {
+    std::string name = entry->d_name;
+    if (name.compare(0, 3, "pcm") == 0 && name.back() == 'p') found = true;
+  }
+  closedir(folder);
+  return found;
+}
+
+bool soundServerSocketThere() {
+  if (std::getenv("PULSE_SERVER") != nullptr) return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime == nullptr) return false;
+  std::string folder = runtime;
+  return access((folder + "/pulse/native").c_str(), F_OK) == 0 ||
+         access((folder + "/pipewire-0").c_str(), F_OK) == 0;
+}
+
+// True when the machine shows something SDL could play through: a driver named
+// in SDL_AUDIODRIVER, an ALSA playback device, an OSS device or a sound server's
+// socket. Without any, opening SDL's audio can only fail, after the system's
+// audio library has printed its complaints, so the silent output is taken at once.
+bool soundDeviceVisible() {
+  return std::getenv("SDL_AUDIODRIVER") != nullptr || alsaPlaybackDeviceThere() ||
+         access("/dev/dsp", W_OK) == 0 || soundServerSocketThere();
+}
+
+bool openDevice() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) return false;
+  SDL_AudioSpec desired;
+  std::memset(&desired, 0, sizeof desired);
+  desired.freq = kOutputRate;
+  desired.format = AUDIO_S16SYS;
+  desired.channels = kOutputChannels;
+  desired.samples = kDeviceBufferFrames;
+  desired.callback = audioCallback;
+  // No obtained layout: SDL converts to whatever the hardware takes.
+  if (SDL_OpenAudio(&desired, nullptr) < 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace soundlibrary {
+
+OutputState output;
+
+OutputLock::OutputLock() : locked_(output.device) {
+  if (locked_) SDL_LockAudio();
+}
+
+OutputLock::~OutputLock() {
+  if (locked_) SDL_UnlockAudio();
+}
+
+void openOutput() {
+  output.framesMixed = 0;
+  output.device = !silenceRequested() && soundDeviceVisible() && openDevice();
+  if (!output.device) restartSilentClock();
+  output.open = true;
+  if (output.device) SDL_PauseAudio(0);
+}
+
+void closeOutput() {
+  if (output.device) {
+    SDL_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  output.device = false;
+  output.open = false;
+}
+
+}  // namespace soundlibrary

@@ -1,0 +1,145 @@
+// What the files of the sound library layer share: the sound record, the channel table, the
+// rate buses of the resampling, the output's state and lock, and the calls that tie the mixer,
+// the resampling and the two outputs together. Only the layer's own files in platform/ include
+// it; the interface is platform/sound_library.h. Every global of these files is
+// constant-initialised, so the layer may be used during static initialisation.
+#pragma once
+
+#include <soxr.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/sound_library.h"
+#include "platform/sound_library_testing.h"
+
+class SoundDecoder;
+
+// A sound or a stream; created on the heap by FMOD_System_CreateSound, freed only by
+// FMOD_Sound_Release (the sound system never releases one).
+struct FMOD_SOUND {
+  bool stream = false;
+  int rate = 0;  // the sound's own frames per second
+  uint32_t lengthFrames = 0;
+  std::vector<int16_t> samples;     // own-rate frames: the whole sound, or a stream's current chunk
+  uint32_t chunkStart = 0;          // stream: frame of samples[0]
+  SoundDecoder* decoder = nullptr;  // stream only
+  int channelIndex = -1;            // stream: the channel it plays on, -1 for none
+};
+
+namespace soundlibrary {
+
+const int kOutputRate = 44100;
+const int kOutputChannels = 2;
+const int kMixBlockFrames = 1024;
+// Own-rate frames a rate's bus mixes for its resampler at a time: small, so
+// that the mixing runs little ahead of what is heard.
+const size_t kBusFeedFrames = 128;
+
+struct ChannelRecord {
+  FMOD_SOUND* sound;
+  uint32_t generation;  // part of the handle; changes when the channel starts or ends
+  bool active;          // holds a sound (playing or paused)
+  bool paused;
+  float volume;
+  uint32_t frame;       // position heard: next frame of the sound, in the sound's own rate
+  uint32_t fraction;    // position between frame and frame + 1, in units of 2^-32
+  uint64_t step;        // sound frames per output frame, 32.32 fixed point
+  uint32_t feedFrame;   // not at the output rate: next own-rate frame mixed into the rate's bus
+  bool feedEnded;       // ... and the sound gave no frame there: the channel ends on reaching it
+  uint64_t holdFrames;  // output frames its position waits: the bus's lag when it joined
+};
+
+// Every channel of one own rate other than the output's is mixed at that rate
+// into the rate's bus, and the bus goes through one band-limited resampler to
+// the output rate: the cost of resampling is per rate, not per channel. The bus
+// runs from the first block in which one of its channels plays until a block in
+// which none does; it then starts afresh.
+struct RateBus {
+  int rate = 0;
+  soxr_t soxr = nullptr;
+  bool running = false;
+  uint64_t fedFrames = 0;     // own-rate frames handed to the resampler since it started
+  uint64_t outputFrames = 0;  // output frames it made since then
+  float feed[kBusFeedFrames * 2];
+};
+
+struct OutputState {
+  bool open;
+  bool device;  // SDL's audio device; otherwise the silent consumer
+  uint64_t framesMixed;
+  int64_t clockBaseNs;       // silent consumer: the clock reading at which
+  uint64_t clockBaseFrames;  // ... this many frames had been mixed
+  SoundClockSource clockSource;
+  SoundOutputTap tap;
+};
+
+// ---- The mixer (platform/sound_mixer.cpp)
+
+// Small enough to be inline: the mixer and the resampling test every channel with them per block.
+inline uint32_t chunkFrames(const FMOD_SOUND& sound) {
+  return static_cast<uint32_t>(sound.samples.size() / 2);
+}
+
+inline bool atOutputRate(const FMOD_SOUND& sound) { return sound.rate == kOutputRate; }
+
+inline bool runningChannel(const ChannelRecord& channel) {
+  return channel.active && !channel.paused;
+}
+
+extern ChannelRecord channelTable[FMOD_MAX_CHANNELS];
+
+void endChannel(ChannelRecord& channel);
+void endEveryChannel();
+// Points data at own-rate frame of the sound and sets count to the frames that follow it there
+// (at most limit). False when the sound has no such frame.
+bool ownFramesFrom(FMOD_SOUND& sound, uint32_t frame, size_t limit, const int16_t*& data,
+                   size_t& count);
+// Output frames until the channel's position reaches the end of its sound.
+uint64_t outputFramesToEnd(const ChannelRecord& channel);
+// Moves the channel's position on by frames output frames; ends the channel at its sound's end.
+void advanceChannel(ChannelRecord& channel, uint64_t frames);
+// Mixes the next frames output frames (at most one block) into out.
+void mixBlock(int16_t* out, int frames);
+bool anyChannelRunning();
+
+// ---- Resampling: the rate buses (platform/sound_resampling.cpp)
+
+extern std::vector<RateBus*> rateBuses;
+
+void stopEveryBus();
+// Points the channel's bus feed at the position heard.
+void feedFromPosition(ChannelRecord& channel);
+// A channel about to run on its bus from its feed position (started, resumed or seeked).
+void joinBus(ChannelRecord& joining);
+// The bus of a rate other than the output's, made ready; null when no resampler can be made.
+RateBus* readyBusFor(int rate);
+// Adds frames output frames of the bus into sums and moves its channels' positions on.
+void mixBus(RateBus& bus, int32_t* sums, int frames);
+
+// ---- The outputs (platform/sdl_audio_output.cpp, platform/silent_audio_output.cpp)
+
+extern OutputState output;
+
+// Holds SDL's audio lock while the device is open, so the callback and the
+// caller never touch channel state at the same time.
+class OutputLock {
+ public:
+  OutputLock();
+  ~OutputLock();
+  OutputLock(const OutputLock&) = delete;
+  OutputLock& operator=(const OutputLock&) = delete;
+
+ private:
+  bool locked_;
+};
+
+// Opens SDL's audio device when the machine shows one, the silent output otherwise.
+void openOutput();
+void closeOutput();
+// Mixes and discards every frame due since the last catch-up.
+void catchUpSilentOutput();
+void restartSilentClock();
+
+}  // namespace soundlibrary

@@ -1,0 +1,196 @@
+// Resampling: the channels of each rate other than the output's are mixed at that rate into the
+// rate's bus, and each bus goes through one band-limited resampler (libsoxr) to the output rate.
+#include <soxr.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/sound_library.h"
+#include "platform/sound_library_private.h"
+
+using namespace soundlibrary;
+
+namespace {
+
+float busOutput[kMixBlockFrames * kOutputChannels];
+
+// Adds up to frames own-rate frames of the channel, from its feed position on,
+// into feed at the channel's volume.
+void feedChannel(ChannelRecord& channel, float* feed, size_t frames) {
+  size_t done = 0;
+  while (done < frames) {
+    const int16_t* data = nullptr;
+    size_t count = 0;
+    if (!ownFramesFrom(*channel.sound, channel.feedFrame, frames - done, data, count)) {
+      channel.feedEnded = true;
+      return;
+    }
+    for (size_t i = 0; i < count * 2; ++i) feed[done * 2 + i] += data[i] * channel.volume;
+    done += count;
+    channel.feedFrame += static_cast<uint32_t>(count);
+  }
+}
+
+// The bus's resampler asks for its input: the running channels of its rate,
+// mixed at that rate (silence when there are none).
+size_t feedBus(void* state, soxr_in_t* data, size_t requested) {
+  RateBus& bus = *static_cast<RateBus*>(state);
+  size_t frames = std::min(requested, kBusFeedFrames);
+  std::fill(bus.feed, bus.feed + frames * 2, 0.0f);
+  for (ChannelRecord& channel : channelTable) {
+    if (runningChannel(channel) && channel.sound->rate == bus.rate && !channel.feedEnded) {
+      feedChannel(channel, bus.feed, frames);
+    }
+  }
+  *data = bus.feed;
+  bus.fedFrames += frames;
+  return frames;
+}
+
+soxr_t makeSoxr(int rate) {
+  soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+  soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+  soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+  return soxr_create(rate, kOutputRate, kOutputChannels, nullptr, &io, &quality, &runtime);
+}
+
+// Makes the bus start afresh at the next block that plays on it.
+void stopBus(RateBus& bus) {
+  bus.running = false;
+  bus.fedFrames = 0;
+  bus.outputFrames = 0;
+  soxr_clear(bus.soxr);
+  soxr_set_input_fn(bus.soxr, feedBus, &bus, kBusFeedFrames);
+}
+
+RateBus* busFor(int rate) {
+  for (RateBus* bus : rateBuses) {
+    if (bus->rate == rate) return bus;
+  }
+  return nullptr;
+}
+
+// Output frames from now until a frame handed to the bus's resampler next is heard.
+uint64_t busLag(const RateBus& bus) {
+  uint64_t fedAsOutput = (bus.fedFrames * kOutputRate + bus.rate / 2) / bus.rate;
+  return fedAsOutput > bus.outputFrames ? fedAsOutput - bus.outputFrames : 0;
+}
+
+bool rateInUse(int rate) {
+  for (const ChannelRecord& channel : channelTable) {
+    if (channel.active && channel.sound->rate == rate) return true;
+  }
+  return false;
+}
+
+// Output frames until the first of the bus's running channels ends; 0 when
+// none runs. A channel already at its end (set there by a seek) ends here.
+uint64_t busFramesToFirstEnd(RateBus& bus) {
+  uint64_t first = 0;
+  for (ChannelRecord& channel : channelTable) {
+    if (runningChannel(channel) && channel.sound->rate == bus.rate) {
+      uint64_t toEnd = outputFramesToEnd(channel);
+      if (toEnd == 0) {
+        endChannel(channel);
+      } else if (first == 0 || toEnd < first) {
+        first = toEnd;
+      }
+    }
+  }
+  return first;
+}
+
+}  // namespace
+
+namespace soundlibrary {
+
+std::vector<RateBus*> rateBuses;
+
+void stopEveryBus() {
+  for (RateBus* bus : rateBuses) {
+    if (bus->running) stopBus(*bus);
+  }
+}
+
+// Points the channel's bus feed at the position heard.
+void feedFromPosition(ChannelRecord& channel) {
+  channel.feedFrame = channel.frame;
+  channel.feedEnded = false;
+  channel.holdFrames = 0;
+}
+
+// A channel about to run on its bus from its feed position (started, resumed or
+// seeked). Where no other channel runs the bus starts afresh, so that nothing
+// left in the resampler from before is heard; otherwise the channel's position
+// waits for the bus's lag, so that it reads what is heard.
+void joinBus(ChannelRecord& joining) {
+  if (atOutputRate(*joining.sound)) return;
+  RateBus* bus = busFor(joining.sound->rate);
+  if (bus == nullptr || !bus->running) return;
+  for (const ChannelRecord& channel : channelTable) {
+    if (&channel != &joining && runningChannel(channel) &&
+        channel.sound->rate == joining.sound->rate) {
+      joining.holdFrames = busLag(*bus);
+      return;
+    }
+  }
+  stopBus(*bus);
+}
+
+// The bus of a rate other than the output's, made ready: an existing one, one
+// whose rate no channel holds any more, or a new one. Null when no resampler
+// can be made.
+RateBus* readyBusFor(int rate) {
+  if (RateBus* bus = busFor(rate)) return bus;
+  RateBus* bus = nullptr;
+  for (RateBus* idle : rateBuses) {
+    if (!rateInUse(idle->rate)) bus = idle;
+  }
+  if (bus == nullptr) {
+    bus = new RateBus;
+    rateBuses.push_back(bus);
+  }
+  soxr_delete(bus->soxr);
+  bus->rate = rate;
+  bus->soxr = makeSoxr(rate);
+  if (bus->soxr == nullptr) {
+    bus->rate = 0;
+    return nullptr;
+  }
+  stopBus(*bus);
+  return bus;
+}
+
+// Adds frames output frames of the bus into sums and moves its channels'
+// positions on, in pieces that end where a channel ends. When no channel runs
+// any more the bus stops there: the filter's ringing after the last sound's
+// end is not heard, so a sound ends where its length says.
+void mixBus(RateBus& bus, int32_t* sums, int frames) {
+  int done = 0;
+  while (done < frames) {
+    uint64_t piece = std::min<uint64_t>(frames - done, busFramesToFirstEnd(bus));
+    if (piece == 0) {
+      if (bus.running) stopBus(bus);
+      return;
+    }
+    bus.running = true;
+    size_t made = soxr_output(bus.soxr, busOutput, piece);
+    bus.outputFrames += made;
+    int32_t* into = sums + done * 2;
+    for (size_t i = 0; i < made * 2; ++i) into[i] += static_cast<int32_t>(std::lrint(busOutput[i]));
+    for (ChannelRecord& channel : channelTable) {
+      if (runningChannel(channel) && channel.sound->rate == bus.rate) {
+        advanceChannel(channel, piece);
+        if (channel.active && channel.feedEnded && channel.frame >= channel.feedFrame) {
+          endChannel(channel);  // a stream that ended before its length said
+        }
+      }
+    }
+    done += static_cast<int>(piece);
+  }
+}
+
+}  // namespace soundlibrary
