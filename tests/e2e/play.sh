@@ -6,9 +6,10 @@
 # the ship moved, then presses Escape: the game must end with status 0 and
 # leave no ERROR.txt. Real X input through xdotool, screenshots of the window
 # with ImageMagick's import. Needs xdotool, ImageMagick and Xvfb (or DISPLAY).
-# The game gets an X server of its own when Xvfb is there: tests running at the
+# The game gets an X server of its own when Xvfb is there (tests running at the
 # same time open windows on the shared display, and a window on top of the game
-# would take its pointer, keys and pixels.
+# would take its pointer, keys and pixels); that server resets whenever its last
+# client leaves.
 # Screenshots stay in the temporary folder when a check fails (its path is
 # printed), or always with KEEP_SHOTS=1.
 set -eu
@@ -66,23 +67,7 @@ shoot() {
     fail "no screenshot $1"
 }
 
-# A private X server on a display number it picks itself.
-start_own_server() {
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" \
-    >/dev/null 2>&1 &
-  server=$!
-  tries=0
-  while [ ! -s "$work/display" ]; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 100 ] || ! kill -0 "$server" 2>/dev/null; then
-      fail "Xvfb did not start"
-      exit 1
-    fi
-    sleep 0.05
-  done
-  DISPLAY=:$(cat "$work/display")
-  export DISPLAY
-}
+. "$(dirname "$0")/lib/own_x_server.sh"
 
 if command -v Xvfb >/dev/null 2>&1; then start_own_server; fi
 cp -r "$images" "$work/Images"
