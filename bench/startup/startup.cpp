@@ -3,7 +3,9 @@
 // Each program is started with a preloaded library that notes the time of its
 // first buffer swap and ends it there; the time from just before the launch to
 // that swap is the program's start-up. The two programs take turns, each round
-// in the other order, and the medians are compared.
+// in the other order, and the medians are compared. Between starts the run
+// pauses, so a server that resets when its last client leaves (a session with
+// the game as its only client) is ready for the next one.
 //
 // Usage: bench_startup [folder holding Images/] [rounds] [game program]
 // (default: the build folder, 15 rounds, the game of this build; another
@@ -25,6 +27,9 @@ namespace {
 
 const int kDefaultRounds = 15;
 const int kSwapWaitMs = 30000;  // a program that shows nothing within 30 s has failed
+// Pause after each program ends: a server that resets when its last client
+// leaves (a kiosk session) is ready again well within it.
+const long kSettleNs = 400L * 1000 * 1000;
 
 long long monotonicNs() {
   timespec now;
@@ -63,6 +68,8 @@ double startUpMs(const char* program, const std::string& folder) {
     if (length <= 0) kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
   }
+  timespec settle{0, kSettleNs};
+  nanosleep(&settle, nullptr);
   if (length <= 0) return -1;
   return static_cast<double>(std::atoll(line) - launchedNs) / 1e6;
 }
