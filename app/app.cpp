@@ -53,6 +53,9 @@ void App::run() {
 }
 
 void onReshape(int w, int h) {
+  // The window's size as last known: the mouse callbacks flip y with it.
+  windowWidth = static_cast<float>(w);
+  windowHeight = static_cast<float>(h);
   glViewport(0, 0, w, h);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();

@@ -20,7 +20,7 @@ struct App {
 
 extern App app;
 
-// The window's size as last known (set by createWindow; resizes do not change it).
+// The window's size as last known (set by createWindow and on every reshape).
 extern float windowWidth;
 extern float windowHeight;
 // The desktop resolution, captured before main.
@@ -29,7 +29,8 @@ extern int32_t screenHeight;
 
 // GLUT display callback: clock, input, sound, clear, one game frame, swap.
 void displayFrame();
-// GLUT reshape callback: viewport to the window, projection to the logical scene.
+// GLUT reshape callback: records the window's size, viewport to the window,
+// projection to the logical scene (so the scene stretches with the window).
 void onReshape(int w, int h);
 
 // One frame of the program that runs in the window; the game provides it.

@@ -8,6 +8,7 @@ float nowMs;
 void FrameClock::init() {
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&startCount);
+  prevFrameCount = startCount;
   fps = 30;
   nowMs = 0;
   dt = 0.03f;
@@ -15,15 +16,26 @@ void FrameClock::init() {
   frames = 0;
 }
 
+namespace {
+
+// Whole milliseconds from start to count, in 64-bit integers.
+float wholeMsBetween(int64_t start, int64_t count, int64_t frequency) {
+  return static_cast<float>((count - start) * 1000 / frequency);
+}
+
+}  // namespace
+
 float FrameClock::elapsedMs() {
   int64_t count;
   QueryPerformanceCounter(&count);
-  return static_cast<float>((count - startCount) * 1000 / frequency);
+  return wholeMsBetween(startCount, count, frequency);
 }
 
 void FrameClock::tick() {
+  int64_t count;
+  QueryPerformanceCounter(&count);
   prevFrameMs = nowMs;
-  nowMs = elapsedMs();
+  nowMs = wholeMsBetween(startCount, count, frequency);
   frames += 1;
   float t = elapsedMs();
   if (t - lastFpsMs >= 1000) {
@@ -31,7 +43,9 @@ void FrameClock::tick() {
     lastFpsMs = elapsedMs();
     frames = 0;
   }
-  dt = (nowMs - prevFrameMs) / 1000;
+  dt = static_cast<float>(static_cast<double>(count - prevFrameCount) /
+                          static_cast<double>(frequency));
+  prevFrameCount = count;
   if (dt <= 0) {
     dt = 0.01f;
   } else if (dt >= 0.1f) {

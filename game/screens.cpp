@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "app/app.h"
@@ -41,8 +42,49 @@ const float kLifeIconStep = 50;
 const float kLifeIconY = 370;
 const float kLifeIconScale = 0.7f;
 
+// How the scene is laid on the viewport: the scene rectangle the projection in
+// force shows and the viewport it fills. The float matrix holds 2 / extent
+// rounded, so the bounds are recovered to 1/1024 of a unit: exactly as they were
+// set (whole units in practice), which keeps a 1:1 mapping exact.
+struct SceneOnViewport {
+  double left, bottom, width, height;  // scene units
+  double viewWidth, viewHeight;        // viewport pixels
+  double viewX, viewY;                 // viewport corner in window pixels
+};
+
+double toGrid(double value) { return std::round(value * 1024) / 1024; }
+
+SceneOnViewport sceneOnViewport() {
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  GLfloat m[16];
+  glGetFloatv(GL_PROJECTION_MATRIX, m);
+  SceneOnViewport s{};
+  s.left = toGrid((-1.0 - m[12]) / m[0]);
+  s.width = toGrid((1.0 - m[12]) / m[0]) - s.left;
+  s.bottom = toGrid((-1.0 - m[13]) / m[5]);
+  s.height = toGrid((1.0 - m[13]) / m[5]) - s.bottom;
+  s.viewX = viewport[0];
+  s.viewY = viewport[1];
+  s.viewWidth = viewport[2];
+  s.viewHeight = viewport[3];
+  return s;
+}
+
+// Text in the scene's scale: printText places text in viewport pixels, so the
+// start point is carried into them and the glyphs are stretched as the
+// pictures are, through the modelview that printText applies around the start.
 void printLabel(float x, float y, const std::string& text) {
-  printText(fontTable[kTextFont], x, y, text, kTextScale);
+  SceneOnViewport s = sceneOnViewport();
+  double pixelsPerUnitX = s.viewWidth / s.width;
+  double pixelsPerUnitY = s.viewHeight / s.height;
+  float px = static_cast<float>((x - s.left) * pixelsPerUnitX);
+  float py = static_cast<float>((y - s.bottom) * pixelsPerUnitY);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glScalef(static_cast<float>(pixelsPerUnitX), static_cast<float>(pixelsPerUnitY), 1);
+  printText(fontTable[kTextFont], px, py, text, kTextScale);
+  glPopMatrix();
 }
 
 const Sprite& button() { return spriteTable[kButtonSprite]; }
@@ -85,8 +127,11 @@ void restartButton() {
 }  // namespace
 
 bool mouseOverButton(const Sprite& s, float bx, float by, float sx, float sy) {
-  float x = static_cast<float>(mouse.x);
-  float y = static_cast<float>(mouse.y);
+  SceneOnViewport scene = sceneOnViewport();
+  float x =
+      static_cast<float>(scene.left + (mouse.x - scene.viewX) * scene.width / scene.viewWidth);
+  float y =
+      static_cast<float>(scene.bottom + (mouse.y - scene.viewY) * scene.height / scene.viewHeight);
   float right = bx + sx * static_cast<float>(s.width);
   float top = by + sy * static_cast<float>(s.height);
   return (x - bx) * (x - right) <= 0 && (y - by) * (y - top) <= 0;

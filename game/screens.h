@@ -3,6 +3,9 @@
 // picture, score, lives, and during play the RESTART button), and Escape.
 // Buttons are tinted while the pointer is over them and act on the frame the
 // left button goes down. Text is printed with font table entry 2 at scale 0.6.
+// Text and pointer follow the scene: at any window size the screens look like
+// the 1024 x 768 scene stretched to the window, labels on their buttons, and the
+// pointer (window pixels) is carried into the scene before it is tested.
 // Depends on the game rules, the sprite table, the font table and text drawing,
 // the mouse and keyboard state, and the application's scene size.
 #pragma once
@@ -17,8 +20,9 @@ void gameFrame();
 void titleScreen();
 // Title picture, score and lives panels, life icons and, while playing, RESTART.
 void drawHud();
-// True when the mouse is inside the picture s drawn from corner (bx, by) at
-// scale (sx, sy), edges included.
+// True when the mouse, carried from window pixels into the scene under the
+// viewport and projection in force, is inside the picture s drawn from corner
+// (bx, by) at scale (sx, sy), edges included.
 bool mouseOverButton(const Sprite& s, float bx, float by, float sx, float sy);
 // "SCORE : " followed by the score.
 std::string scoreText();

@@ -89,6 +89,14 @@ SDL_PixelFormat packedByteFormat(bool withAlpha) {
   return format;
 }
 
+// True when pixels of format are already laid out as wanted (same size and
+// byte positions; alpha only where wanted has it), so no conversion is needed.
+bool hasLayout(const SDL_PixelFormat& format, const SDL_PixelFormat& wanted) {
+  return format.palette == nullptr && format.BytesPerPixel == wanted.BytesPerPixel &&
+         format.Rmask == wanted.Rmask && format.Gmask == wanted.Gmask &&
+         format.Bmask == wanted.Bmask && format.Amask == wanted.Amask;
+}
+
 // Uploads a surface of packed-byte pixels, dropping any padding at row ends.
 void uploadSurface(SDL_Surface* surface, GLint internalFormat, GLenum format) {
   const size_t rowBytes = static_cast<size_t>(surface->w) * surface->format->BytesPerPixel;
@@ -106,16 +114,20 @@ void uploadSurface(SDL_Surface* surface, GLint internalFormat, GLenum format) {
 }
 
 // The SDL_image road: decode, size into the record, convert to the packed layout
-// (RGBA for PNG, RGB otherwise), upload. Returns the blend flag.
+// (RGBA for PNG, RGB otherwise) unless the decoder made it already, upload.
+// Returns the blend flag.
 bool decodedPictureTexture(Sprite& slot, const std::string& path, bool isPng, GLuint& texture) {
   SDL_Surface* decoded = IMG_Load(nativePath(path).c_str());
   if (decoded == nullptr) fatalError(path);
   slot.width = decoded->w;
   slot.height = decoded->h;
   SDL_PixelFormat format = packedByteFormat(isPng);
-  SDL_Surface* converted = SDL_ConvertSurface(decoded, &format, SDL_SWSURFACE);
-  SDL_FreeSurface(decoded);
-  if (converted == nullptr) fatalError(path);
+  SDL_Surface* converted = decoded;
+  if (!hasLayout(*decoded->format, format)) {
+    converted = SDL_ConvertSurface(decoded, &format, SDL_SWSURFACE);
+    SDL_FreeSurface(decoded);
+    if (converted == nullptr) fatalError(path);
+  }
   texture = newNearestTexture();
   SDL_LockSurface(converted);
   if (isPng) {

@@ -1,6 +1,10 @@
 #include "platform/keyboard.h"
 
 #include <GL/freeglut.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <X11/Xlibint.h>
+#include <X11/keysym.h>
 
 #include <cstring>
 
@@ -59,11 +63,62 @@ void platformKeyReleased(int code) {
 
 void platformResetKeyboard() { std::memset(keyStates, 0, sizeof keyStates); }
 
+void platformReleaseAllKeys() {
+  for (int code = 0; code < 256; ++code) release(code);
+}
+
+namespace {
+
+// A key that gives a control character while Ctrl is held (US layout).
+struct ControlKey {
+  unsigned char character;
+  int virtualKey;
+  KeySym keysym;
+};
+
+// For each character, the printable key that gives it comes first: it is the one
+// taken when nothing else tells which key was pressed.
+const ControlKey kControlKeys[] = {
+    {0, VK_SPACE, XK_space},
+    {0, '2', XK_2},
+    {0, VK_OEM_3, XK_grave},
+    {8, 'H', XK_h},
+    {8, VK_BACK, XK_BackSpace},
+    {9, 'I', XK_i},
+    {9, VK_TAB, XK_Tab},
+    {13, 'M', XK_m},
+    {13, VK_RETURN, XK_Return},
+    {13, VK_RETURN, XK_KP_Enter},
+    {27, VK_OEM_4, XK_bracketleft},
+    {27, '3', XK_3},
+    {27, VK_ESCAPE, XK_Escape},
+    {28, VK_OEM_5, XK_backslash},
+    {28, '4', XK_4},
+    {29, VK_OEM_6, XK_bracketright},
+    {29, '5', XK_5},
+    {30, '6', XK_6},
+    {30, VK_OEM_3, XK_grave},
+    {31, VK_OEM_MINUS, XK_minus},
+    {31, '7', XK_7},
+    {31, VK_OEM_2, XK_slash},
+    {127, '8', XK_8},
+    {127, VK_DELETE, XK_Delete},
+};
+
+bool isControlCharacter(unsigned char key) { return key < 32 || key == 127; }
+
+}  // namespace
+
 int virtualKeyOfCharacter(unsigned char key, bool ctrlHeld) {
   if (key >= 'a' && key <= 'z') return key - 'a' + 'A';
   if (key >= 'A' && key <= 'Z') return key;
   if (key >= '0' && key <= '9') return key;
-  if (ctrlHeld && key >= 1 && key <= 26) return 'A' + key - 1;
+  if (ctrlHeld && isControlCharacter(key)) {
+    for (const ControlKey& k : kControlKeys) {
+      if (k.character == key) return k.virtualKey;
+    }
+    return 'A' + key - 1;
+  }
   switch (key) {
     case 8: return VK_BACK;
     case 9: return VK_TAB;
@@ -142,20 +197,88 @@ int virtualKeyOfSpecial(int glutKey) {
 
 namespace {
 
+// The window's X connection and window, once the callbacks are installed.
+Display* keyboardDisplay = nullptr;
+Window keyboardWindow = 0;
+
 bool ctrlHeld() { return (glutGetModifiers() & GLUT_ACTIVE_CTRL) != 0; }
 
+// Whether the key with this keysym is down on the keyboard right now.
+bool physicallyDown(KeySym keysym, const char (&keymap)[32]) {
+  KeyCode code = XKeysymToKeycode(keyboardDisplay, keysym);
+  return code != 0 && (keymap[code / 8] & (1 << (code % 8))) != 0;
+}
+
+// The key whose press gave a control character with Ctrl held: the candidate
+// that is down on the keyboard, or else the character's printable key.
+int pressedControlKey(unsigned char key) {
+  if (keyboardDisplay != nullptr) {
+    char keymap[32];
+    XQueryKeymap(keyboardDisplay, keymap);
+    for (const ControlKey& k : kControlKeys) {
+      if (k.character == key && physicallyDown(k.keysym, keymap)) return k.virtualKey;
+    }
+  }
+  return virtualKeyOfCharacter(key, true);
+}
+
+// The key whose release gave a control character with Ctrl held: the candidate
+// held in the snapshot, so a press and its release always meet.
+int releasedControlKey(unsigned char key) {
+  for (const ControlKey& k : kControlKeys) {
+    if (k.character == key && isDown(k.virtualKey)) return k.virtualKey;
+  }
+  return virtualKeyOfCharacter(key, true);
+}
+
 void onCharacterDown(unsigned char key, int, int) {
-  platformKeyPressed(virtualKeyOfCharacter(key, ctrlHeld()));
+  bool ctrl = ctrlHeld();
+  platformKeyPressed(ctrl && isControlCharacter(key) ? pressedControlKey(key)
+                                                     : virtualKeyOfCharacter(key, ctrl));
 }
 void onCharacterUp(unsigned char key, int, int) {
-  platformKeyReleased(virtualKeyOfCharacter(key, ctrlHeld()));
+  bool ctrl = ctrlHeld();
+  platformKeyReleased(ctrl && isControlCharacter(key) ? releasedControlKey(key)
+                                                      : virtualKeyOfCharacter(key, ctrl));
 }
 void onSpecialDown(int key, int, int) { platformKeyPressed(virtualKeyOfSpecial(key)); }
 void onSpecialUp(int key, int, int) { platformKeyReleased(virtualKeyOfSpecial(key)); }
 
+// GLUT offers no focus callback and drops the focus events it does not use, so
+// the window's focus-out events are caught where Xlib converts them from the
+// wire, before GLUT sees them: keys released while another window has the focus
+// never reach this one, so every key held is released when the focus leaves.
+using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
+WireToEvent convertFocusOut = nullptr;
+
+Bool onFocusOutFromWire(Display* display, XEvent* event, xEvent* wire) {
+  Bool queued = convertFocusOut(display, event, wire);
+  if (event->type == FocusOut && event->xfocus.window == keyboardWindow &&
+      event->xfocus.detail != NotifyInferior) {
+    platformReleaseAllKeys();
+  }
+  return queued;
+}
+
+void watchFocusOfCurrentWindow() {
+  Display* display = glXGetCurrentDisplay();
+  Window window = glXGetCurrentDrawable();
+  if (display == nullptr || window == 0) return;
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes)) return;
+  XSelectInput(display, window, attributes.your_event_mask | FocusChangeMask);
+  if (display != keyboardDisplay) {
+    WireToEvent previous = XESetWireToEvent(display, FocusOut, onFocusOutFromWire);
+    if (previous != onFocusOutFromWire) convertFocusOut = previous;
+  }
+  keyboardDisplay = display;
+  keyboardWindow = window;
+}
+
 }  // namespace
 
 void installKeyboardCallbacks() {
+  watchFocusOfCurrentWindow();
   glutIgnoreKeyRepeat(1);
   glutKeyboardFunc(onCharacterDown);
   glutKeyboardUpFunc(onCharacterUp);

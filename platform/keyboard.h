@@ -65,12 +65,20 @@ void platformKeyReleased(int virtualKey);
 
 // Forgets every key (all up, toggles cleared). For tests.
 void platformResetKeyboard();
+// Releases every key held (toggles kept): what losing the focus does.
+void platformReleaseAllKeys();
 
 // Virtual-key code of a GLUT character key / special key, 0 when it has none.
-// ctrlHeld tells control characters (Ctrl+H gives 8) from Backspace, Tab, Return.
+// With ctrlHeld a control character stands for the printable key that gives it
+// (Ctrl+H gives 8: 'H'; Ctrl+[ gives 27: the bracket key; Ctrl+Space gives 0:
+// Space), not for Backspace, Escape, Tab or Return. The callbacks go further: a
+// press takes the candidate key that is down on the keyboard (so Ctrl+Escape is
+// still Escape) and a release the candidate that is held.
 int virtualKeyOfCharacter(unsigned char key, bool ctrlHeld);
 int virtualKeyOfSpecial(int glutKey);
 
 // Registers the GLUT keyboard, keyboard-up, special and special-up callbacks of
 // the current window and turns key repeat off, so the snapshot sees real presses.
+// Also watches the window's focus: when it leaves, every key held is released
+// (a key released while another window has the focus would otherwise stay held).
 void installKeyboardCallbacks();

@@ -1,6 +1,12 @@
 // Desktop size in the shape the platform offers it: GetSystemMetrics with the
-// screen-width and screen-height indices. Read from the X server named by
+// screen-width and screen-height indices, read from the X server named by
 // DISPLAY; 0 when there is none. Safe to call before main.
+//
+// Every call goes through one connection, opened on the first call and kept for
+// the rest of the process: closing it would leave a server whose only client we
+// are without clients, and such a server resets and refuses the connection the
+// window makes next. A connection refused while the server is resetting for
+// another client that just left is tried again for a short while.
 #pragma once
 
 enum SystemMetric { SM_CXSCREEN = 0, SM_CYSCREEN = 1 };

@@ -1,5 +1,5 @@
 // Font creation: each code's glyph is rendered by FreeType into an anti-aliased
-// bitmap, copied into a power-of-two GL_RGBA texture (luminance and alpha both
+// bitmap, copied into a power-of-two GL_RGBA texture (colour and alpha all
 // the coverage) and drawn by a display list that also moves the pen.
 //
 // Limits: gray and monochrome bitmaps are copied; other pixel modes (never made
@@ -10,8 +10,9 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <stdexcept>
-#include <vector>
 
 #include "gfx/texture_loader.h"
 #include "platform/native_path.h"
@@ -53,16 +54,42 @@ int nextPowerOfTwo(int value) {
   return power;
 }
 
-// W * H luminance-alpha pairs, the bitmap in the top-left corner, zero elsewhere.
-std::vector<unsigned char> glyphTexels(const FT_Bitmap& bitmap, const GlyphTextureLayout& layout) {
-  std::vector<unsigned char> texels(
-      2 * static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(layout.height), 0);
-  for (unsigned int j = 0; j < bitmap.rows; ++j) {
-    unsigned char* out = &texels[2 * static_cast<std::size_t>(layout.width) * j];
-    for (unsigned int i = 0; i < bitmap.width; ++i) {
-      out[2 * i] = out[2 * i + 1] = bitmapCoverage(bitmap, i, j);
+// Start of row j (0 = top) of a bitmap, honouring the sign of its pitch.
+const unsigned char* bitmapRow(const FT_Bitmap& bitmap, unsigned int j) {
+  // The pitch is the byte step from one row down to the next; a negative pitch
+  // means the top row is the last one in memory.
+  std::ptrdiff_t pitch = bitmap.pitch;
+  const unsigned char* row = bitmap.buffer;
+  if (pitch < 0) row -= pitch * static_cast<std::ptrdiff_t>(bitmap.rows - 1);
+  return row + pitch * static_cast<std::ptrdiff_t>(j);
+}
+
+// W * H RGBA texels, the bitmap in the top-left corner, zero elsewhere: red,
+// green, blue and alpha all the coverage, the texture a luminance-alpha upload
+// makes, handed over in the layout the driver stores without converting. Each
+// byte is written once.
+std::unique_ptr<unsigned char[]> glyphTexels(const FT_Bitmap& bitmap,
+                                             const GlyphTextureLayout& layout) {
+  const std::size_t rowBytes = 4 * static_cast<std::size_t>(layout.width);
+  const std::size_t glyphBytes = 4 * static_cast<std::size_t>(bitmap.width);
+  const std::size_t size = rowBytes * static_cast<std::size_t>(layout.height);
+  std::unique_ptr<unsigned char[]> texels(new unsigned char[size]);  // not cleared: see below
+  unsigned char* out = texels.get();
+  for (unsigned int j = 0; j < bitmap.rows; ++j, out += rowBytes) {
+    unsigned char* texel = out;
+    if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+      const unsigned char* in = bitmapRow(bitmap, j);
+      for (unsigned int i = 0; i < bitmap.width; ++i, texel += 4) {
+        texel[0] = texel[1] = texel[2] = texel[3] = in[i];
+      }
+    } else {
+      for (unsigned int i = 0; i < bitmap.width; ++i, texel += 4) {
+        texel[0] = texel[1] = texel[2] = texel[3] = bitmapCoverage(bitmap, i, j);
+      }
     }
+    std::memset(out + glyphBytes, 0, rowBytes - glyphBytes);
   }
+  std::memset(out, 0, static_cast<std::size_t>(texels.get() + size - out));
   return texels;
 }
 
@@ -111,22 +138,16 @@ FT_ULong windows1252ToUnicode(unsigned char code) {
 GlyphTextureLayout uploadGlyphTexture(GLuint texture, const FT_Bitmap& bitmap) {
   GlyphTextureLayout layout =
       glyphTextureLayout(static_cast<int>(bitmap.width), static_cast<int>(bitmap.rows));
-  std::vector<unsigned char> texels = glyphTexels(bitmap, layout);
+  std::unique_ptr<unsigned char[]> texels = glyphTexels(bitmap, layout);
   glBindTexture(GL_TEXTURE_2D, texture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  // Rows of a 1-texel-wide texture are 2 bytes long: they go up unpadded.
-  uploadPackedRows(GL_RGBA, GL_LUMINANCE_ALPHA, layout.width, layout.height, texels.data());
+  uploadPackedRows(GL_RGBA, GL_RGBA, layout.width, layout.height, texels.get());
   return layout;
 }
 
 unsigned char bitmapCoverage(const FT_Bitmap& bitmap, unsigned int i, unsigned int j) {
-  // The pitch is the byte step from one row down to the next; a negative pitch
-  // means the top row is the last one in memory.
-  std::ptrdiff_t pitch = bitmap.pitch;
-  const unsigned char* row = bitmap.buffer;
-  if (pitch < 0) row -= pitch * static_cast<std::ptrdiff_t>(bitmap.rows - 1);
-  row += pitch * static_cast<std::ptrdiff_t>(j);
+  const unsigned char* row = bitmapRow(bitmap, j);
   switch (bitmap.pixel_mode) {
     case FT_PIXEL_MODE_GRAY: return row[i];
     case FT_PIXEL_MODE_MONO: return (row[i >> 3] & (0x80 >> (i & 7))) != 0 ? 255 : 0;

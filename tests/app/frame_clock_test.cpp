@@ -48,11 +48,11 @@ TEST_F(FrameClockTest, DtIsClampedOnlyAtZeroAndAboveTenthOfSecond) {
     double previousMs, nowMsValue;
     float dt;
   } cases[] = {
-      {100, 100, 0.01f},                      // same millisecond: 0 becomes 0.01
-      {100, 100.7, 0.01f},                    // still the same whole millisecond
-      {100, 105, 0.005f},                     // a short frame is not raised to 0.01
-      {100, 130, 0.03f},   {100, 200, 0.1f},  // exactly 0.1 stays 0.1
-      {100, 350, 0.1f},                       // a 250 ms stall counts as 0.1
+      {100, 100, 0.01f},                        // no time counted: 0 becomes 0.01
+      {100, 100.7, 0.0007f},                    // within one millisecond: its real length
+      {100, 105, 0.005f},                       // a short frame is not raised to 0.01
+      {100, 130, 0.03f},     {100, 200, 0.1f},  // exactly 0.1 stays 0.1
+      {100, 350, 0.1f},                         // a 250 ms stall counts as 0.1
   };
   for (const Case& c : cases) {
     tickAt(c.previousMs);
@@ -60,6 +60,45 @@ TEST_F(FrameClockTest, DtIsClampedOnlyAtZeroAndAboveTenthOfSecond) {
     EXPECT_FLOAT_EQ(frameClock.dt, c.dt) << c.previousMs << " -> " << c.nowMsValue;
     EXPECT_EQ(frameClock.prevFrameMs, static_cast<float>(static_cast<int64_t>(c.previousMs)));
   }
+}
+
+// Frames of a steady rate for `seconds`, starting `offsetHours` into the run: the
+// sum of their dt against the time that really passed.
+double summedDt(double fps, double offsetHours, double seconds) {
+  const double frameMs = 1000.0 / fps;
+  double ms = offsetHours * 3600e3;
+  setMs(ms);
+  frameClock.tick();  // the jump to the offset itself is a stall: not counted
+  double sum = 0;
+  const int frames = static_cast<int>(seconds * fps);
+  for (int i = 1; i <= frames; ++i) {
+    setMs(offsetHours * 3600e3 + i * frameMs);
+    frameClock.tick();
+    sum += frameClock.dt;
+  }
+  return sum / (frames * frameMs / 1000);
+}
+
+TEST_F(FrameClockTest, SummedDtFollowsRealTimeAtAnyRateAndAfterHours) {
+  struct Case {
+    double fps, offsetHours;
+  } cases[] = {
+      {60, 0}, {1000, 0}, {1250, 0}, {4000, 0}, {300, 9}, {60, 10}, {1000, 10}, {4000, 10},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    EXPECT_NEAR(summedDt(c.fps, c.offsetHours, 5), 1.0, 0.01)
+        << c.fps << " fps, " << c.offsetHours << " h into the run";
+  }
+}
+
+TEST_F(FrameClockTest, NowMsStaysWholeMillisecondsLateInARun) {
+  const double tenHoursMs = 10 * 3600e3;
+  tickAt(tenHoursMs + 0.75);
+  EXPECT_EQ(nowMs, static_cast<float>(tenHoursMs));
+  EXPECT_EQ(nowMs, static_cast<float>(static_cast<int64_t>(nowMs)));
+  tickAt(tenHoursMs + 250);  // a stall late in the run is still clamped
+  EXPECT_FLOAT_EQ(frameClock.dt, 0.1f);
 }
 
 TEST_F(FrameClockTest, FirstTickAfterLongLoadIsClamped) {

@@ -43,7 +43,23 @@ TEST_F(WindowTest, ReshapeStretchesTheLogicalScene) {
   EXPECT_FLOAT_EQ(projection[12], -1);
   EXPECT_FLOAT_EQ(projection[13], -1);
   EXPECT_EQ(app.width, 1024);  // resizing never touches the logical size
-  EXPECT_EQ(windowHeight, 768.0f);
+  EXPECT_EQ(app.height, 768);
+  EXPECT_EQ(windowWidth, 512.0f);  // the window's size as last known
+  EXPECT_EQ(windowHeight, 300.0f);
+  onReshape(1024, 768);
+}
+
+TEST_F(WindowTest, MouseIsFlippedWithTheHeightOfTheLastReshape) {
+  struct Case {
+    int width, height, windowY, flippedY;
+  } cases[] = {{1024, 690, 0, 690}, {1024, 690, 689, 1}, {800, 600, 100, 500}, {1024, 768, 0, 768}};
+  for (const Case& c : cases) {
+    onReshape(c.width, c.height);
+    onMouseMotion(40, c.windowY);
+    mouse.update();
+    EXPECT_EQ(mouse.x, 40);
+    EXPECT_EQ(mouse.y, c.flippedY) << c.width << "x" << c.height << " at " << c.windowY;
+  }
   onReshape(1024, 768);
 }
 
@@ -68,17 +84,31 @@ TEST_F(WindowTest, DisplayFrameAdvancesClockAndInputThenLeavesModelview) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// Something is drawn first, then one real frame runs: its clear must leave
+// black where the drawing was (the back buffer keeps what the frame left in it
+// after the swap with this GL; the game frame draws nothing here, its sprite
+// table is empty).
 TEST_F(WindowTest, FrameClearsToBlack) {
-  displayFrame();
-  glDrawBuffer(GL_BACK);
-  glClear(GL_COLOR_BUFFER_BIT);
   GLfloat clear[4];
   glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
   EXPECT_EQ(clear[0] + clear[1] + clear[2], 0.0f);  // the clear colour is never set
-  unsigned char pixel[3] = {9, 9, 9};
+  glDrawBuffer(GL_BACK);
   glReadBuffer(GL_BACK);
+  glDisable(GL_TEXTURE_2D);
+  glColor3f(1, 1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glRectf(0, 0, 1024, 768);
+  glEnable(GL_TEXTURE_2D);
+  unsigned char pixel[3] = {0, 0, 0};
   glReadPixels(10, 10, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, pixel);
-  EXPECT_EQ(pixel[0] + pixel[1] + pixel[2], 0);
+  ASSERT_EQ(pixel[0] + pixel[1] + pixel[2], 3 * 255) << "the drawing before the frame is not there";
+  displayFrame();
+  for (int spot : {10, 300, 700}) {
+    unsigned char after[3] = {9, 9, 9};
+    glReadPixels(spot, spot, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, after);
+    EXPECT_EQ(after[0] + after[1] + after[2], 0) << "at " << spot;
+  }
 }
 
 }  // namespace

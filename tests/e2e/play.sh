@@ -2,13 +2,15 @@
 # End to end, as a player would: starts the game ($1) in a copy of the build's
 # Images folder, waits for its window, checks the title screen (background,
 # the level button under the pointer tinted cyan), clicks "Niveau NORMAL",
-# checks that play shows the aliens, moves the ship right and fires, checks that
-# the ship moved, then presses Escape: the game must end with status 0 and
-# leave no ERROR.txt. Real X input through xdotool, screenshots of the window
-# with ImageMagick's import. Needs xdotool, ImageMagick and Xvfb (or DISPLAY).
-# The game gets an X server of its own when Xvfb is there: tests running at the
+# checks that play shows the aliens, fires and checks that a shot flies above
+# the ship, moves the ship right and checks that it moved, then presses Escape:
+# the game must end with status 0 and leave no ERROR.txt. Real X input through
+# xdotool, screenshots of the window with ImageMagick's import. Needs xdotool,
+# ImageMagick and Xvfb (or DISPLAY).
+# The game gets an X server of its own when Xvfb is there (tests running at the
 # same time open windows on the shared display, and a window on top of the game
-# would take its pointer, keys and pixels.
+# would take its pointer, keys and pixels); that server resets whenever its last
+# client leaves.
 # Screenshots stay in the temporary folder when a check fails (its path is
 # printed), or always with KEEP_SHOTS=1.
 set -eu
@@ -36,53 +38,8 @@ fail() {
   failed=1
 }
 
-# "r g b" of the pixel at window coordinates (x, y) of a screenshot.
-pixel() {
-  convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)] %[fx:int(255*p{$2,$3}.g+0.5)] %[fx:int(255*p{$2,$3}.b+0.5)]" info:
-}
-
-# Number of pixels within 12% of colour $2 in the w x h region at (x, y).
-count_colour() {
-  convert "$1" -crop "${3}x$4+$5+$6" +repage -fuzz 12% -fill "#FF0000" -opaque "$2" \
-    -fill black +opaque "#FF0000" -format "%[fx:int(mean.r*w*h+0.5)]" info:
-}
-
-# The most frequent opaque, non-black colour of a picture, as #RRGGBB.
-main_colour() {
-  convert "$1" -format %c histogram:info:- | sort -rn |
-    awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^#/) { c = substr($i, 1, 7); a = substr($i, 8, 2) } }
-         c != "#000000" && (a == "" || a == "FF") { print c; exit }'
-}
-
-near() {  # near A B tolerance: |A - B| <= tolerance
-  d=$(($1 - $2))
-  [ "${d#-}" -le "$3" ]
-}
-
-# A screenshot of the game window; bounded in time, with xwd as a second way.
-shoot() {
-  timeout 20 import -silent -window "$window" "$work/$1" ||
-    timeout 20 sh -c "xwd -silent -id '$window' | convert xwd:- '$work/$1'" ||
-    fail "no screenshot $1"
-}
-
-# A private X server on a display number it picks itself.
-start_own_server() {
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" \
-    >/dev/null 2>&1 &
-  server=$!
-  tries=0
-  while [ ! -s "$work/display" ]; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 100 ] || ! kill -0 "$server" 2>/dev/null; then
-      fail "Xvfb did not start"
-      exit 1
-    fi
-    sleep 0.05
-  done
-  DISPLAY=:$(cat "$work/display")
-  export DISPLAY
-}
+. "$(dirname "$0")/lib/own_x_server.sh"
+. "$(dirname "$0")/lib/window_shots.sh"
 
 if command -v Xvfb >/dev/null 2>&1; then start_own_server; fi
 cp -r "$images" "$work/Images"
@@ -90,17 +47,7 @@ cd "$work"
 "$game" &
 pid=$!
 
-window=""
-tries=0
-while [ -z "$window" ]; do
-  tries=$((tries + 1))
-  if [ "$tries" -gt 150 ]; then
-    fail "no window named 03-Zentrova"
-    exit 1
-  fi
-  sleep 0.1
-  window=$(xdotool search --name '^03-Zentrova$' 2>/dev/null | head -n 1) || true
-done
+find_game_window
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$WIDTH" -eq 1024 ] && [ "$HEIGHT" -eq 768 ] || fail "window is ${WIDTH}x$HEIGHT, not 1024x768"
 
@@ -148,17 +95,30 @@ in_play=$(count_colour play.png "$alien" 640 20 0 "$band_y")
 [ "$on_title" -lt 10 ] || fail "alien colour $alien already on the title screen ($on_title pixels)"
 [ "$in_play" -gt 100 ] || fail "no aliens in play: $in_play pixels of $alien in row 0's band"
 
-# --- move right for a second and fire -----------------------------------------------------
+# --- fire from the start, between two shields ------------------------------------------
+# The ship starts at x 200, in the gap between the first two shields, so its
+# shot flies clear up to the formation: 300 units a second from y 68. The strip
+# above the ship, below the formation's lowest row, holds none of the shot's
+# colour before Space and some of it right after.
 ship=$(main_colour Images/V.png)
 ship_y=$(row 58)
 at_start=$(count_colour play.png "$ship" 60 40 170 "$ship_y")
 [ "$at_start" -gt 20 ] || fail "no ship at its starting place: $at_start pixels of $ship"
+shot=$(main_colour Images/missile2.bmp)
+strip_y=$(row 330)
+before_space=$(count_colour play.png "$shot" 24 250 188 "$strip_y")
+xdotool keydown space
+sleep 0.05
+xdotool keyup space
+shoot fired.png
+after_space=$(count_colour fired.png "$shot" 24 250 188 "$strip_y")
+[ "$before_space" -lt 3 ] || fail "shot colour $shot above the ship before Space ($before_space pixels)"
+[ "$after_space" -ge 6 ] || fail "no shot above the ship after Space: $after_space pixels of $shot"
+
+# --- move right for a second --------------------------------------------------------------
 xdotool keydown Right
 sleep 1
 xdotool keyup Right
-xdotool keydown space
-sleep 0.1
-xdotool keyup space
 sleep 0.2
 shoot moved.png
 left_behind=$(count_colour moved.png "$ship" 60 40 170 "$ship_y")
@@ -179,5 +139,5 @@ pid=""
 [ "$status" -eq 0 ] || fail "the game ended with status $status"
 [ ! -e ERROR.txt ] || fail "the game left ERROR.txt: $(cat ERROR.txt)"
 
-[ "$failed" -eq 0 ] && echo "play: title, level click, aliens, ship moved, Escape: all as expected"
+[ "$failed" -eq 0 ] && echo "play: title, level click, aliens, shot fired, ship moved, Escape: all as expected"
 exit "$failed"

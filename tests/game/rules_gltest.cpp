@@ -14,11 +14,38 @@
 
 using namespace gametest;
 
-// Runs first in this program, before any game has been played.
+namespace {
+
+// The game state as the program starts with it, taken once, before the first
+// test of this program runs (whatever order the tests run in).
+struct StateAtStart {
+  bool gameRunning;
+  int32_t score;
+  int32_t lives;
+};
+StateAtStart stateAtStart;
+
+class TakeStateAtStart : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (taken_) return;  // a repeated run starts from the played state
+    stateAtStart = StateAtStart{gameRunning, score, lives};
+    taken_ = true;
+  }
+
+ private:
+  bool taken_ = false;
+};
+
+::testing::Environment* const takeStateAtStart =
+    ::testing::AddGlobalTestEnvironment(new TakeStateAtStart);
+
+}  // namespace
+
 TEST(GameStateAtStart, NoGamePlayedYet) {
-  EXPECT_FALSE(gameRunning);
-  EXPECT_EQ(score, 0);
-  EXPECT_EQ(lives, 0);
+  EXPECT_FALSE(stateAtStart.gameRunning);
+  EXPECT_EQ(stateAtStart.score, 0);
+  EXPECT_EQ(stateAtStart.lives, 0);
 }
 
 class Rules : public ::testing::Test {

@@ -5,6 +5,7 @@
 // real font when the build has them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -303,4 +304,61 @@ TEST_F(Screens, GameOverReturnsToTheTitleWithTheLastScoreAndLives) {
   float w = 0.5f * buttonWidth();
   float h = 0.5f * buttonHeight();
   EXPECT_EQ(quadsAt(recordQuads(gameFrame), 100, 350, w, h).size(), 1u);
+}
+
+// A window of another size shows the scene stretched to it, as the reshape
+// callback sets it up: every label stands on its button and a button reacts
+// where it is drawn. The pointer is given in window pixels, as the mouse
+// callbacks report it.
+TEST_F(Screens, AtAnyWindowSizeLabelsSitOnTheirButtonsAndButtonsReactWhereDrawn) {
+  if (!realFontLoaded) GTEST_SKIP() << "the font is not in the build's Images folder";
+  struct Size {
+    int width, height;
+  } sizes[] = {{1024, 690}, {800, 600}, {1280, 1024}, {1600, 768}};
+  const std::string label = "Niveau NORMAL";
+  for (const Size& size : sizes) {
+    SetUp();
+    glViewport(0, 0, size.width, size.height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(0, 1024, 0, 768);
+    glMatrixMode(GL_MODELVIEW);
+    float sx = size.width / 1024.0f;
+    float sy = size.height / 768.0f;
+    float left = 100 * sx, bottom = 350 * sy;
+    float w = 0.5f * buttonWidth() * sx, h = 0.5f * buttonHeight() * sy;
+    // The pointer just inside the drawn button's lower-left corner, in window pixels.
+    pointAt(left + 2, bottom + 2, 0);
+    std::vector<DrawnQuad> quads = recordQuads(titleScreen);
+    std::vector<DrawnQuad> normal;
+    size_t index = 0;
+    for (size_t i = 0; i < quads.size(); ++i) {
+      if (std::fabs(quads[i].left - left) < 0.05f && std::fabs(quads[i].bottom - bottom) < 0.05f &&
+          std::fabs(quads[i].width() - w) < 0.05f && std::fabs(quads[i].height() - h) < 0.05f) {
+        normal.push_back(quads[i]);
+        index = i;
+      }
+    }
+    ASSERT_EQ(normal.size(), 1u) << size.width << "x" << size.height;
+    expectColour(normal[0], 0, 1, 1);  // hovered where it is drawn
+    ASSERT_GE(quads.size(), index + 1 + label.size() - 1);
+    for (size_t i = index + 1; i < index + label.size(); ++i) {  // the label's glyphs
+      const DrawnQuad& glyph = quads[i];
+      EXPECT_GE(glyph.left, left) << size.width << "x" << size.height << " glyph " << i - index;
+      EXPECT_LE(glyph.right, left + w) << size.width << "x" << size.height;
+      EXPECT_GE(glyph.bottom, bottom - 3 * sy) << size.width << "x" << size.height;
+      EXPECT_LE(glyph.top, bottom + h) << size.width << "x" << size.height;
+      expectColour(glyph, 0, 1, 1);
+    }
+    // The label's baseline is at the scene's 380, stretched like the button.
+    EXPECT_NEAR(quads[index + 1].bottom, 380 * sy, 2 * sy) << size.width << "x" << size.height;
+
+    pointAt(left + w - 2, bottom + h + 2, 1);  // just above the drawn button: no level
+    titleScreen();
+    EXPECT_FALSE(gameRunning) << size.width << "x" << size.height;
+    pointAt(left + w - 2, bottom + h - 2, 1);  // just inside its upper-right corner
+    titleScreen();
+    EXPECT_TRUE(gameRunning) << size.width << "x" << size.height;
+    EXPECT_EQ(formationSpeed, 20);
+  }
 }

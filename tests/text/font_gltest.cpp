@@ -49,10 +49,13 @@ TEST(GlyphTextureLayout, RoundsEachSideUpToAPowerOfTwo) {
   }
 }
 
-// Coverage of texel (i, j) of an RGBA read-back; luminance and alpha must agree.
+// Coverage of texel (i, j) of an RGBA read-back; colour and alpha must agree.
 int coverage(const TextureImage& image, int i, int j) {
   const unsigned char* texel = &image.rgba[4 * (j * image.width + i)];
+  // Red, green and blue all carry the coverage, as alpha does.
   EXPECT_EQ(texel[0], texel[3]) << "texel " << i << "," << j;
+  EXPECT_EQ(texel[1], texel[3]) << "texel " << i << "," << j;
+  EXPECT_EQ(texel[2], texel[3]) << "texel " << i << "," << j;
   return texel[3];
 }
 

@@ -1,0 +1,238 @@
+// The keyboard snapshot fed by real X events, on a server of the test's own: key
+// events sent through the server to a GLUT window, focus moved away and back by
+// another client (the server's own focus-change events), and Ctrl chords that
+// give control characters. Each wait is bounded, so a lost event fails the test.
+#include <gtest/gtest.h>
+// Xlib after gtest: its None and Bool macros clash with gtest's names.
+#include <GL/freeglut.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "app/input.h"
+#include "platform/keyboard.h"
+#include "tests/support/private_x_server.h"
+
+namespace {
+
+testsupport::PrivateXServer* server = nullptr;
+Display* other = nullptr;  // a second client: sends events and moves the focus
+Window gameWindow = 0;
+Window elsewhere = 0;  // another client's window that takes the focus
+unsigned long eventTime = 1;
+
+void noFrame() {}
+
+// Runs GLUT's event handling until done() holds; false after 5 s.
+bool pumpUntil(const std::function<bool()>& done) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    XSync(other, False);
+    glutMainLoopEvent();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+// Lets every event sent so far reach the window (a round trip through GLUT's connection).
+void settle() {
+  XSync(other, False);
+  XSync(glXGetCurrentDisplay(), False);
+  glutMainLoopEvent();
+}
+
+void sendKey(int type, KeySym keysym, unsigned state) {
+  XEvent event{};
+  event.xkey.type = type;
+  event.xkey.window = gameWindow;
+  event.xkey.root = DefaultRootWindow(other);
+  event.xkey.time = ++eventTime;  // distinct times: GLUT takes a same-time pair for repeat
+  event.xkey.state = state;
+  event.xkey.keycode = XKeysymToKeycode(other, keysym);
+  event.xkey.same_screen = True;
+  XSendEvent(other, gameWindow, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+  settle();
+}
+
+Window focusedWindow() {
+  Window focus;
+  int revert;
+  XGetInputFocus(other, &focus, &revert);
+  return focus;
+}
+
+void focusOn(Window window) {
+  XSetInputFocus(other, window, RevertToPointerRoot, CurrentTime);
+  XSync(other, False);
+  settle();
+}
+
+bool viewable(Window window) {
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(other, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+class KeyboardXEvents : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server = new testsupport::PrivateXServer;
+    if (server->display().empty()) return;
+    server->makeDefault();
+    static char name[] = "keyboard-x-events";
+    static char* argv[] = {name, nullptr};
+    int argc = 1;
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);
+    glutInitWindowSize(320, 240);
+    glutCreateWindow("keyboard-x-events");
+    installKeyboardCallbacks();
+    glutDisplayFunc(noFrame);
+    gameWindow = glXGetCurrentDrawable();
+    other = XOpenDisplay(server->display().c_str());
+    elsewhere = XCreateSimpleWindow(other, DefaultRootWindow(other), 400, 0, 100, 100, 0, 0, 0);
+    XMapWindow(other, elsewhere);
+    pumpUntil([] { return viewable(gameWindow) && viewable(elsewhere); });
+  }
+  void SetUp() override {
+    if (other == nullptr) GTEST_SKIP() << "no Xvfb";
+    focusOn(gameWindow);
+    platformResetKeyboard();
+    keyboard.init();
+  }
+};
+
+TEST_F(KeyboardXEvents, KeysHeldWhenTheFocusLeavesAreReleased) {
+  ASSERT_EQ(focusedWindow(), gameWindow);
+  sendKey(KeyPress, XK_Right, 0);
+  sendKey(KeyPress, XK_a, 0);
+  keyboard.update();
+  ASSERT_EQ(keyHeld[VK_RIGHT], 1);
+  ASSERT_EQ(keyHeld['A'], 1);
+
+  // The focus goes to another window; the keys are released there, unseen here.
+  focusOn(elsewhere);
+  ASSERT_EQ(focusedWindow(), elsewhere);
+  keyboard.update();
+  EXPECT_EQ(keyHeld[VK_RIGHT], 0);
+  EXPECT_EQ(keyHeld['A'], 0);
+
+  focusOn(gameWindow);
+  for (int frame = 0; frame < 3; ++frame) {
+    keyboard.update();
+    EXPECT_EQ(keyHeld[VK_RIGHT], 0) << "frame " << frame << " after the focus came back";
+  }
+  // A new press after the focus came back counts again from 1.
+  sendKey(KeyPress, XK_Right, 0);
+  keyboard.update();
+  EXPECT_EQ(keyHeld[VK_RIGHT], 1);
+  sendKey(KeyRelease, XK_Right, 0);
+  keyboard.update();
+  EXPECT_EQ(keyHeld[VK_RIGHT], 0);
+}
+
+TEST_F(KeyboardXEvents, FocusLeavingWithNoKeyDownChangesNothing) {
+  focusOn(elsewhere);
+  focusOn(gameWindow);
+  keyboard.update();
+  EXPECT_FALSE(anyKeyHeld());
+  sendKey(KeyPress, XK_space, 0);
+  sendKey(KeyRelease, XK_space, 0);
+  keyboard.update();
+  EXPECT_EQ(keyHeld[VK_SPACE], 1);  // a whole press between frames is still seen
+}
+
+TEST_F(KeyboardXEvents, CtrlChordsGiveThePressedKeyNeverEscapeOrReturn) {
+  struct Case {
+    KeySym keysym;
+    int virtualKey;
+  } cases[] = {
+      {XK_bracketleft, VK_OEM_4},
+      {XK_space, VK_SPACE},
+      {XK_bracketright, VK_OEM_6},
+      {XK_backslash, VK_OEM_5},
+      {XK_m, 'M'},
+      {XK_i, 'I'},
+      {XK_h, 'H'},
+      {XK_Escape, VK_ESCAPE},  // not Ctrl+[: but sent, not typed
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    sendKey(KeyPress, XK_Control_L, 0);
+    sendKey(KeyPress, c.keysym, ControlMask);
+    keyboard.update();
+    if (c.keysym == XK_Escape) {
+      // A sent event leaves the keyboard up, so nothing tells Escape from the
+      // bracket key: the printable key is taken, never Escape by mistake.
+      EXPECT_EQ(keyHeld[VK_ESCAPE], 0);
+    } else {
+      EXPECT_EQ(keyHeld[c.virtualKey], 1) << "keysym " << c.keysym;
+      for (int controlKey : {VK_ESCAPE, VK_RETURN, VK_TAB, VK_BACK}) {
+        EXPECT_EQ(keyHeld[controlKey], 0) << "keysym " << c.keysym << " gave " << controlKey;
+      }
+    }
+    sendKey(KeyRelease, c.keysym, ControlMask);
+    sendKey(KeyRelease, XK_Control_L, ControlMask);
+    keyboard.update();
+    EXPECT_FALSE(anyKeyHeld()) << "keysym " << c.keysym << " left a key held";
+  }
+}
+
+TEST_F(KeyboardXEvents, SpaceReleasedWithCtrlDownIsReleased) {
+  sendKey(KeyPress, XK_space, 0);
+  keyboard.update();
+  ASSERT_EQ(keyHeld[VK_SPACE], 1);
+  sendKey(KeyPress, XK_Control_L, 0);
+  sendKey(KeyRelease, XK_space, ControlMask);  // arrives as character 0
+  keyboard.update();
+  EXPECT_EQ(keyHeld[VK_SPACE], 0);
+  sendKey(KeyRelease, XK_Control_L, ControlMask);
+}
+
+// Typed keys (through the server's test extension, by xdotool): the keyboard is
+// really down, so Ctrl+Escape is still Escape while Ctrl+[ is the bracket key.
+TEST_F(KeyboardXEvents, TypedCtrlChordsFollowThePhysicalKey) {
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
+  struct Case {
+    const char* keys;
+    int virtualKey, notKey;
+  } cases[] = {
+      {"ctrl+bracketleft", VK_OEM_4, VK_ESCAPE},
+      {"ctrl+Escape", VK_ESCAPE, VK_OEM_4},
+      {"ctrl+space", VK_SPACE, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    std::string down = "timeout 10 xdotool keydown " + std::string(c.keys);
+    ASSERT_EQ(std::system(down.c_str()), 0);
+    int virtualKey = c.virtualKey;
+    EXPECT_TRUE(pumpUntil([&] {
+      unsigned char keys[256];
+      GetKeyboardState(keys);
+      return (keys[virtualKey] & 0x80) != 0;
+    })) << c.keys;
+    keyboard.update();
+    EXPECT_EQ(keyHeld[c.virtualKey], 1) << c.keys;
+    if (c.notKey != 0) {
+      EXPECT_EQ(keyHeld[c.notKey], 0) << c.keys;
+    }
+    std::string up = "timeout 10 xdotool keyup " + std::string(c.keys);
+    ASSERT_EQ(std::system(up.c_str()), 0);
+    EXPECT_TRUE(pumpUntil([] {
+      unsigned char keys[256];
+      GetKeyboardState(keys);
+      for (unsigned char k : keys)
+        if (k & 0x80) return false;
+      return true;
+    })) << c.keys
+        << " left a key held";
+  }
+}
+
+}  // namespace

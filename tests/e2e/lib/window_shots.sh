@@ -1,0 +1,48 @@
+# Sourced by the end-to-end scripts: reading the game window's pixels.
+# Needs $work (a scratch folder), $window (the game window, for shoot) and a
+# fail function. ImageMagick for the pictures, xdotool for the window.
+
+# "r g b" of the pixel at window coordinates (x, y) of a screenshot.
+pixel() {
+  convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)] %[fx:int(255*p{$2,$3}.g+0.5)] %[fx:int(255*p{$2,$3}.b+0.5)]" info:
+}
+
+# Number of pixels within 12% of colour $2 in the w x h region at (x, y).
+count_colour() {
+  convert "$1" -crop "${3}x$4+$5+$6" +repage -fuzz 12% -fill "#FF0000" -opaque "$2" \
+    -fill black +opaque "#FF0000" -format "%[fx:int(mean.r*w*h+0.5)]" info:
+}
+
+# The most frequent opaque, non-black colour of a picture, as #RRGGBB.
+main_colour() {
+  convert "$1" -format %c histogram:info:- | sort -rn |
+    awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^#/) { c = substr($i, 1, 7); a = substr($i, 8, 2) } }
+         c != "#000000" && (a == "" || a == "FF") { print c; exit }'
+}
+
+near() {  # near A B tolerance: |A - B| <= tolerance
+  d=$(($1 - $2))
+  [ "${d#-}" -le "$3" ]
+}
+
+# A screenshot of the game window; bounded in time, with xwd as a second way.
+shoot() {
+  timeout 20 import -silent -window "$window" "$work/$1" ||
+    timeout 20 sh -c "xwd -silent -id '$window' | convert xwd:- '$work/$1'" ||
+    fail "no screenshot $1"
+}
+
+# Sets $window to the game's window, waiting up to 15 s for it; exits if none.
+find_game_window() {
+  window=""
+  tries=0
+  while [ -z "$window" ]; do
+    tries=$((tries + 1))
+    if [ "$tries" -gt 150 ]; then
+      fail "no window named 03-Zentrova"
+      exit 1
+    fi
+    sleep 0.1
+    window=$(xdotool search --name '^03-Zentrova$' 2>/dev/null | head -n 1) || true
+  done
+}
