@@ -1,4 +1,4 @@
-// Text reader cursor and the toolkit's decimal parser (textTools.parseFloat).
+// Text reader cursor.
 //
 // Every scan stops at the end of the data and at any zero byte; the buffer
 // always ends with one, so a scan never reads past it. Result strings are the
@@ -17,8 +17,6 @@
 namespace {
 const size_t kMaxTextLength = 1000;                // words and lines
 const size_t kMaxNumberLength = 99;                // number runs before conversion
-const size_t kMaxIntegerDigits = 19;               // parseFloat's integer part
-const size_t kFractionDigits = 8;                  // parseFloat's fraction bytes that count
 const char kReadErrorPrefix[] = "Error reading ";  // a file too large to hold in memory
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -155,52 +153,4 @@ int TextReader::readValueInt() {
 float TextReader::readValueFloat() {
   skipToValue();
   return textTools.parseFloat(readWord());
-}
-
-// Decimal number with '.' or ',' before the fraction, read in eight steps. Stray
-// signs and points are skipped rather than refused; a text without digits gives 0.
-float TextTools::parseFloat(const std::string& text) const {
-  const char* at = text.c_str();  // the scan also stops at a zero byte inside the text
-
-  // 1. Sign, then an optional '+'.
-  double sign = 1.0;
-  if (*at == '-') {
-    sign = -1.0;
-    ++at;
-  }
-  if (*at == '+') ++at;
-
-  // 2. Skip to the first digit.
-  while (*at != '\0' && !isDigit(*at)) ++at;
-
-  // 3. Integer part: digits and '-'; a longer run is cut and consumed.
-  std::string integerPart;
-  while (isDigit(*at) || *at == '-') {
-    if (integerPart.size() < kMaxIntegerDigits) integerPart += *at;
-    ++at;
-  }
-
-  // 4. Fraction part after a '.', ',', '-' or digit; only its first bytes count.
-  std::string fractionPart;
-  if (*at == '.' || *at == ',' || *at == '-' || isDigit(*at)) {
-    ++at;
-    while (isDigit(*at) || *at == '.' || *at == ',' || *at == '-') {
-      if (fractionPart.size() < kFractionDigits) fractionPart += *at;
-      ++at;
-    }
-  }
-
-  // 5. The integer.
-  int integer = std::atoi(integerPart.c_str());
-
-  // 6. Scale: 0.1 per leading zero of the fraction, in single precision.
-  float scale = 1.0f;
-  for (size_t i = 0; i < fractionPart.size() && fractionPart[i] == '0'; ++i) scale *= 0.1f;
-
-  // 7. The fraction, brought below 1.
-  double fraction = std::atoi(fractionPart.c_str());
-  while (fraction >= 1.0) fraction /= 10.0;
-
-  // 8. Result.
-  return static_cast<float>(sign * (integer + fraction * scale));
 }
