@@ -31,7 +31,3 @@ void fatalError(const std::string& message) {
   }
   std::exit(0);
 }
-
-void fillBytes(unsigned char* buffer, int count, unsigned char value) {
-  for (int i = 0; i < count; ++i) buffer[i] = value;
-}

@@ -1,4 +1,4 @@
-// Fatal report and byte fill.
+// Fatal report.
 //
 // fatalError is the toolkit's only way to stop on an unrecoverable problem: it
 // writes the message, byte for byte and without a line end, to "ERROR.txt" in
@@ -12,9 +12,6 @@
 // Writes message to "ERROR.txt" (created or truncated), or to standard error when that
 // fails, and exits with status 0.
 [[noreturn]] void fatalError(const std::string& message);
-
-// Sets count bytes from buffer on to value; a count of 0 or less writes nothing.
-void fillBytes(unsigned char* buffer, int count, unsigned char value);
 
 // Test seam: when set, fatalError calls this instead of writing the report, so a
 // fuzz loop can turn a fatal end into a return (the hook throws). If the hook

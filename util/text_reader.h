@@ -12,6 +12,9 @@
 #include <cstdio>
 #include <string>
 
+// True for the two line-end bytes, LF and CR.
+bool isLineEnd(char c);
+
 class TextReader {
  public:
   FILE* file = nullptr;    // used only while open() reads the file

@@ -1,6 +1,6 @@
 // Text operations on byte strings (Windows-1252 text, one byte per character):
 // number formatting and parsing, trimming and splitting, number lists, case
-// folding, search and replace, buffer copies and index sorts. Stateless; one
+// folding, search and replace, buffer copies and fills, and index sorts. Stateless; one
 // global instance, textTools. Parsers never fail: they return 0 or empty text.
 #pragma once
 
@@ -59,3 +59,5 @@ extern TextTools textTools;
 char toLowerChar(char ch);
 // The low byte of n, as a character.
 char toChar(int n);
+// Sets count bytes from buffer on to value; a count of 0 or less writes nothing.
+void fillBytes(unsigned char* buffer, int count, unsigned char value);
