@@ -135,8 +135,7 @@ DecodeStatus SoundDecoder::openBytes(std::vector<unsigned char> bytes) {
 DecodeStatus SoundDecoder::openWav(const std::vector<unsigned char>& bytes) {
   SDL_AudioSpec layout;
   SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (source == nullptr ||
-      SDL_LoadWAV_RW(source, 1, &layout, &wavData_, &wavBytes_) == nullptr) {
+  if (source == nullptr || SDL_LoadWAV_RW(source, 1, &layout, &wavData_, &wavBytes_) == nullptr) {
     wavData_ = nullptr;
     return DecodeStatus::badFormat;
   }

@@ -201,7 +201,7 @@ void SettingsFile::parseValues() {
 }
 
 std::vector<std::string> SettingsFile::linesWithValue(const std::string& key,
-                                                     const std::string& value) const {
+                                                      const std::string& value) const {
   // Every line of the key keeps its text up to the '=' after the key and takes the
   // new value. (Leading '=' bytes come before the key: cutting at the first '=' of
   // "=key=old" would drop the key and lose the setting.)

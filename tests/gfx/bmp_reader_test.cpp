@@ -241,7 +241,9 @@ TEST_F(BmpReaderTest, DecodingFromMemoryAnswersWithAStatusUnderTheGivenLimits) {
   const Case cases[] = {
       {"whole", good, roomy, BmpStatus::ok},
       {"padding missing", good.substr(0, good.size() - 3), {16384, 0}, BmpStatus::ok},
-      {"a pixel byte missing, none may be", good.substr(0, good.size() - 4), {16384, 0},
+      {"a pixel byte missing, none may be",
+       good.substr(0, good.size() - 4),
+       {16384, 0},
        BmpStatus::missingData},
       {"last row missing, one row may be", good.substr(0, 54 + 12), {16384, 9}, BmpStatus::ok},
       {"nothing", "", roomy, BmpStatus::shortHeader},
@@ -255,9 +257,8 @@ TEST_F(BmpReaderTest, DecodingFromMemoryAnswersWithAStatusUnderTheGivenLimits) {
     SCOPED_TRACE(c.name);
     unsigned char* pixels = nullptr;
     int32_t width = 0, height = 0;
-    const BmpStatus status =
-        decodeBmp(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size(),
-                  c.limits, pixels, width, height);
+    const BmpStatus status = decodeBmp(reinterpret_cast<const unsigned char*>(c.bytes.data()),
+                                       c.bytes.size(), c.limits, pixels, width, height);
     EXPECT_EQ(status, c.status);
     if (status != BmpStatus::ok) {
       EXPECT_EQ(pixels, nullptr);
