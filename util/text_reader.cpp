@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/native_path.h"
 #include "util/fatal_error.h"
@@ -61,13 +62,27 @@ bool TextReader::open(const std::string& path) {
     fatalError(kReadErrorPrefix + path);
   }
   // Keep what was really read, should the file have shrunk since it was sized.
-  size = static_cast<int>(std::fread(bytes, 1, static_cast<size_t>(expected), file));
+  const size_t got = std::fread(bytes, 1, static_cast<size_t>(expected), file);
   std::fclose(file);
   file = nullptr;
-  bytes[size] = '\0';
+  take(bytes, got);
+  return true;
+}
+
+bool TextReader::openBytes(const char* bytes, size_t count) {
+  char* copy =
+      count < static_cast<size_t>(INT_MAX) ? static_cast<char*>(std::malloc(count + 1)) : nullptr;
+  if (copy == nullptr) return false;
+  if (count > 0) std::memcpy(copy, bytes, count);
+  take(copy, count);
+  return true;
+}
+
+void TextReader::take(char* bytes, size_t count) {
+  bytes[count] = '\0';
+  size = static_cast<int>(count);
   data = bytes;
   cursor = data;
-  return true;
 }
 
 std::string TextReader::peekLine() const {
