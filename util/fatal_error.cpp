@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/native_path.h"
+#include "util/fatal_error_testing.h"
 
 namespace {
 FatalErrorHook fatalErrorHook = nullptr;
