@@ -9,9 +9,8 @@
 // buffer. Short headers, empty pictures and sizes that cannot make a texture are
 // refused as well.
 //
-// Failures: decodeBmp returns a BmpStatus and never ends the program; the
-// path-taking readBmp and readBmpSize end it through fatalError (the messages of
-// the failures that concern the file name it).
+// Failures: decodeBmp returns a BmpStatus and decodeBmpSize cannot fail; neither
+// ends the program. readBmp, readBmpSize and flipRows end it through fatalError.
 // Memory: the result buffer; reading a file, also one 64 KiB block of rows. The
 // picture is read, swapped and put top row first in one pass.
 // Depends on util/fatal_error and util/file_tools; readBmp asks OpenGL (when a

@@ -4,6 +4,7 @@
 // the report: a tool prints the message on standard error and ends with its own
 // status, a test loop can throw and carry on. If the hook returns, fatalError
 // ends the process as usual.
+// Failures: none.
 #pragma once
 
 #include <string>

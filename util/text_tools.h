@@ -1,7 +1,8 @@
 // Text operations on byte strings (Windows-1252 text, one byte per character):
 // number formatting and parsing, trimming and splitting, number lists, case
-// folding, search and replace, buffer copies and fills, and index sorts. Stateless; one
-// global instance, textTools. Parsers never fail: they return 0 or empty text.
+// folding, search and replace, buffer copies and fills, and index sorts.
+// Stateless; one global instance, textTools.
+// Failures: none; parsers return 0 or empty text for what they cannot read.
 #pragma once
 
 #include <cstddef>
