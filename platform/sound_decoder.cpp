@@ -92,8 +92,8 @@ size_t readOggMemory(void* into, size_t size, size_t count, void* source) {
 int seekOggMemory(void* source, ogg_int64_t offset, int whence) {
   OggMemory& memory = *static_cast<OggMemory*>(source);
   const ogg_int64_t size = static_cast<ogg_int64_t>(memory.bytes->size());
-  ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? memory.at : size;
   if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return -1;
+  const ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? memory.at : size;
   if (offset < -base || offset > size - base) return -1;
   memory.at = static_cast<size_t>(base + offset);
   return 0;
