@@ -129,12 +129,14 @@ bool tooMuchMissing(size_t missingBytes, const BmpLimits& limits) {
   return missingBytes > limits.mostMissingBytes;
 }
 
-// One file row (blue, green, red) into its picture row (red, green, blue).
+// One file row (blue, green, red) into its picture row (red, green, blue). Each
+// pixel is loaded whole before it is stored, so no store waits on a reload.
 void placeRow(const unsigned char* fileRow, unsigned char* pictureRow, size_t rowBytes) {
   for (size_t i = 0; i < rowBytes; i += 3) {
-    pictureRow[i] = fileRow[i + 2];
-    pictureRow[i + 1] = fileRow[i + 1];
-    pictureRow[i + 2] = fileRow[i];
+    const unsigned char blue = fileRow[i], green = fileRow[i + 1], red = fileRow[i + 2];
+    pictureRow[i] = red;
+    pictureRow[i + 1] = green;
+    pictureRow[i + 2] = blue;
   }
 }
 
