@@ -1,11 +1,14 @@
-// Fuzz target: the line loader, the key = value parser, the text operations it
-// is built from, and setValue's rewrite, on arbitrary file contents.
-// Checks: no empty line survives pruning, every key and value is trimmed as
-// documented, and after setValue of an existing key the file reads back with
-// that key changed and every other setting as it was.
+// Fuzz target: the line splitter, the key = value parser, the text operations it
+// is built from, and setValue's rewrite of the lines, on arbitrary file contents
+// held in memory.
+// Checks: no empty line survives pruning, and after the rewrite of an existing key
+// the lines, written as the file would be (CR LF after each), read back with that
+// key changed and every other setting as it was.
 #include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
 
-#include "fuzz/util_fuzz_file.h"
 #include "util/settings_file.h"
 #include "util/text_tools.h"
 
@@ -28,26 +31,33 @@ void exerciseTextOperations(const std::string& text) {
   textTools.split(text, "=", pieces);
   check(!pieces.empty());
 }
+
+// The file setValue writes for these lines.
+std::string fileOf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* bytes, size_t size) {
-  std::string text(reinterpret_cast<const char*>(bytes), size);
-  const std::string& path = fuzzfile::writeScratch(bytes, size);
+  const std::string text(reinterpret_cast<const char*>(bytes), size);
 
   SettingsFile settings;
-  settings.loadLines(path, true);
+  check(settings.loadText(text, true));
   for (const std::string& line : settings.lines) check(!line.empty());
   exerciseTextOperations(text);
   if (settings.values.empty()) return 0;
 
-  // Rewrite the first key (by order) and read the file back.
+  // Rewrite the first key (by order) as setValue does and read the result back.
   const std::string key = settings.values.begin()->first;
   std::map<std::string, std::string> expected = settings.values;
   expected[key] = "5";
-  settingsTools.setValue(path, key, "5");
+  SettingsFile pruned;
+  check(pruned.loadText(text, false));
+  pruned.pruneLines();
   SettingsFile reread;
-  reread.loadLines(path, true);
+  check(reread.loadText(fileOf(pruned.linesWithValue(key, "5")), true));
   check(reread.values == expected);
-  check(settingsTools.getValue(path, key) == "5");
   return 0;
 }

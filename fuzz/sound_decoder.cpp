@@ -1,61 +1,48 @@
-// libFuzzer target for sound decoding and mixing: each input is written to a
-// scratch file and opened through the sound library layer, once whole into
-// memory and once as a stream; both are then played, seeked and mixed on the
-// silent output with a controlled clock.
-// WAV files whose chunks claim more than the file holds are refused by the
-// decoder before SDL's loader sees them (it would allocate the claimed sizes).
-#include <stdlib.h>
+// libFuzzer target for sound decoding: each input is opened from memory by the
+// decoder, read whole chunk by chunk (as a sound loaded into memory is), then
+// read again after seeks to the middle and the start (as a stream is when a
+// channel's position is set). Checks that chunks hold whole stereo frames, that
+// the position moves by exactly the frames handed out, and that a seek lands
+// where it was asked to. (An Ogg file may hand out more frames than the length
+// its last page gives, so the length bounds nothing.)
+#include "platform/sound_decoder.h"
 
 #include <cstdint>
-
-#include "fuzz/util_fuzz_file.h"
-#include "platform/sound_library.h"
-#include "platform/sound_library_testing.h"
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
-int64_t fuzzNowNs = 0;
-int64_t fuzzClock() { return fuzzNowNs; }
-
-FMOD_SYSTEM* fuzzSystem() {
-  static FMOD_SYSTEM* system = [] {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    FMOD_SYSTEM* made = nullptr;
-    FMOD_System_Create(&made);
-    FMOD_System_Init(made, 8, FMOD_INIT_NORMAL, nullptr);
-    setSoundClockSource(fuzzClock);
-    return made;
-  }();
-  return system;
+void check(bool condition) {
+  if (!condition) std::abort();
 }
 
-void playAndSeek(FMOD_SYSTEM* system, FMOD_SOUND* sound) {
-  FMOD_CHANNEL* channel = nullptr;
-  if (FMOD_System_PlaySound(system, FMOD_CHANNEL_FREE, sound, 0, &channel) != FMOD_OK) return;
-  unsigned int length = 0;
-  FMOD_Sound_GetLength(sound, &length, FMOD_TIMEUNIT_MS);
-  fuzzNowNs += 30000000;  // 30 ms
-  FMOD_System_Update(system);
-  FMOD_Channel_SetPosition(channel, length / 2, FMOD_TIMEUNIT_MS);
-  fuzzNowNs += 30000000;
-  FMOD_System_Update(system);
-  FMOD_Channel_SetPosition(channel, 0, FMOD_TIMEUNIT_MS);
-  fuzzNowNs += 10000000;
-  FMOD_System_Update(system);
-  FMOD_Channel_SetPaused(channel, 1);
+// Reads chunks until the end, or up to chunkLimit of them.
+void readChunks(SoundDecoder& decoder, int chunkLimit) {
+  std::vector<int16_t> samples;
+  for (int i = 0; i < chunkLimit; ++i) {
+    const uint32_t before = decoder.nextFrame();
+    const int got = decoder.readChunk(samples);
+    if (got == 0) break;
+    check(got > 0 && samples.size() == 2 * static_cast<size_t>(got));
+    check(decoder.nextFrame() == before + static_cast<uint32_t>(got));
+  }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FMOD_SYSTEM* system = fuzzSystem();
-  const std::string& path = fuzzfile::writeScratch(data, size);
-  for (FMOD_MODE mode : {FMOD_DEFAULT, FMOD_CREATESTREAM}) {
-    FMOD_SOUND* sound = nullptr;
-    if (FMOD_System_CreateSound(system, path.c_str(), mode, nullptr, &sound) == FMOD_OK) {
-      playAndSeek(system, sound);
-      FMOD_Sound_Release(sound);
-    }
+  SoundDecoder decoder;
+  if (decoder.openBytes(std::vector<unsigned char>(data, data + size)) != DecodeStatus::ok) {
+    return 0;
   }
+  check(decoder.rate() >= 1000 && decoder.rate() <= 384000 && decoder.nextFrame() == 0);
+  const uint32_t length = decoder.lengthFrames();
+  readChunks(decoder, INT32_MAX);
+  decoder.seek(length / 2);
+  check(decoder.nextFrame() == length / 2);
+  readChunks(decoder, 2);
+  decoder.seek(0);
+  readChunks(decoder, 1);
   return 0;
 }

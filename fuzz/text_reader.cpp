@@ -1,12 +1,12 @@
 // Fuzz target: the text reader and parseFloat on arbitrary file contents.
-// The input is the file; the readers are run in a rotating order until the
-// cursor reaches the end. Checks that the cursor never leaves the buffer and
-// that the results keep to their length limits.
+// The input is the file's bytes, opened from memory; the readers are run in a
+// rotating order until the cursor reaches the end. Checks that the cursor never
+// leaves the buffer and that the results keep to their length limits.
 #include "util/text_reader.h"
 
 #include <cstdlib>
+#include <string>
 
-#include "fuzz/util_fuzz_file.h"
 #include "util/text_tools.h"
 
 namespace {
@@ -38,9 +38,8 @@ void readOnce(TextReader& reader, unsigned step) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* bytes, size_t size) {
-  const std::string& path = fuzzfile::writeScratch(bytes, size);
   TextReader reader;
-  reader.open(path);
+  check(reader.openBytes(reinterpret_cast<const char*>(bytes), size));
   check(reader.size == static_cast<int>(size) && reader.data[reader.size] == '\0');
 
   // The first byte picks the starting reader, so every order gets explored.

@@ -1,7 +1,8 @@
-// Scratch file for the fuzz targets: each input is written to a real file that
-// the code under test then reads through its ordinary API. The file lives in
-// /dev/shm when it exists (memory, so the many writes and syncs are cheap),
-// otherwise in /tmp; it is created once per process and removed at exit.
+// Scratch file for the fuzz targets whose code under test reads a stream itself
+// (the record reader; every decoder is fed memory instead): each input is
+// written to a real file that the code then reads through its ordinary API. The
+// file lives in /dev/shm when it exists (memory, so the many writes and syncs are
+// cheap), otherwise in /tmp; it is created once per process and removed at exit.
 #pragma once
 
 #include <unistd.h>

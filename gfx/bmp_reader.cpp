@@ -1,6 +1,8 @@
-// BMP reader: header checks, a check that the file holds (nearly) the pixel data
-// the header claims, then one pass that reads blocks of rows, swaps blue and red
-// and puts each row straight at its top-first place. See bmp_reader.h.
+// BMP reader: header checks, a check that the source holds (nearly) the pixel
+// data the header claims, then one pass that takes blocks of rows, swaps blue and
+// red and puts each row straight at its top-first place. One decoder serves both
+// sources: a byte buffer in memory, and an open file read a block at a time.
+// See bmp_reader.h.
 #include "gfx/bmp_reader.h"
 
 #include <GL/gl.h>
@@ -31,8 +33,7 @@ const char* const kPixelSizeMessage = "readBmp: bytesPerPixel must be 3";
 const char* const kOutOfMemoryMessage = "Out of memory";
 const char* const kMissingDataMessage = "BMP pixel data missing from the file: ";
 
-// Black rows a short file may leave to be filled in, and the size of one read.
-constexpr size_t kMostZeroFilledBytes = size_t{4} << 20;
+// The size of one read from a file.
 constexpr size_t kReadBlockBytes = size_t{64} << 10;
 
 int32_t littleEndianInt32(const unsigned char* bytes) {
@@ -41,45 +42,62 @@ int32_t littleEndianInt32(const unsigned char* bytes) {
   return static_cast<int32_t>(value);
 }
 
-// Closes the file first so that a fatal end caught by a hook leaks nothing.
-[[noreturn]] void closeAndFail(FILE* file, const std::string& message) {
-  std::fclose(file);
-  fatalError(message);
-}
+// A BMP file held in memory, handed out in place.
+class MemorySource {
+ public:
+  MemorySource(const unsigned char* bytes, size_t size) : bytes_(bytes), left_(size) {}
+  // Bytes not yet handed out.
+  size_t knownBytes() const { return left_; }
+  // The next wanted bytes or as many as are left (got); valid as long as the buffer.
+  const unsigned char* next(size_t wanted, size_t& got) {
+    got = std::min(wanted, left_);
+    const unsigned char* at = bytes_;
+    bytes_ += got;
+    left_ -= got;
+    return at;
+  }
 
-// Existence check with the path as the message, then binary reading.
-FILE* openExisting(const std::string& path) {
-  if (!fileTools.fileExists(path)) fatalError(path);
-  FILE* file = openPath(path, "rb");
-  if (file == nullptr) fatalError(path);
-  return file;
-}
+ private:
+  const unsigned char* bytes_;
+  size_t left_;
+};
 
-// Reads the 54 header bytes; false when the file holds fewer.
-bool readHeader(FILE* file, unsigned char* header) {
-  return std::fread(header, 1, kHeaderBytes, file) == kHeaderBytes;
-}
+// An open file, read a block at a time into one reused block.
+class FileSource {
+ public:
+  explicit FileSource(FILE* file) : file_(file) {}
+  // Bytes a regular file holds from the position on; SIZE_MAX for other files
+  // (pipes, devices), whose length shows only while they are read.
+  size_t knownBytes() const {
+    struct stat status;
+    if (fstat(fileno(file_), &status) != 0 || !S_ISREG(status.st_mode)) return SIZE_MAX;
+    const off_t at = ftello(file_);
+    return at >= 0 && status.st_size > at ? static_cast<size_t>(status.st_size - at) : 0;
+  }
+  // The next wanted bytes or those up to the end of the file (got); valid until the
+  // next call.
+  const unsigned char* next(size_t wanted, size_t& got) {
+    if (block_.size() < wanted) block_.resize(wanted);
+    got = std::fread(block_.data(), 1, wanted, file_);
+    return block_.data();
+  }
 
-// An empty picture first (its own message); then sizes that could not size a buffer
-// or a texture: negative, wider or taller than a texture, or beyond size_t.
-void checkPictureSize(FILE* file, const std::string& path, int32_t width, int32_t height) {
-  if (width == 0 || height == 0) closeAndFail(file, kEmptyPictureMessage);
-  if (width < 0 || height < 0) closeAndFail(file, kNegativeSizeMessage + path);
-  const int32_t largest = largestBmpSide();
+ private:
+  FILE* file_;
+  std::vector<unsigned char> block_;
+};
+
+// An empty picture first; then sizes that could not size a buffer or a texture:
+// negative, wider or taller than a texture, or beyond size_t.
+BmpStatus checkPictureSize(int32_t width, int32_t height, int32_t largestSide) {
+  if (width == 0 || height == 0) return BmpStatus::emptyPicture;
+  if (width < 0 || height < 0) return BmpStatus::negativeSize;
   const size_t w = static_cast<size_t>(width);
   const size_t h = static_cast<size_t>(height);
-  if (width > largest || height > largest || w > SIZE_MAX / 3 / h) {
-    closeAndFail(file, kTooLargeMessage + path);
+  if (width > largestSide || height > largestSide || w > SIZE_MAX / 3 / h) {
+    return BmpStatus::tooLarge;
   }
-}
-
-// Bytes of pixel data a regular file holds after its header; SIZE_MAX for other
-// files (pipes, devices), whose length shows only while they are read.
-size_t pixelBytesInFile(FILE* file) {
-  struct stat status;
-  if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return SIZE_MAX;
-  const off_t header = static_cast<off_t>(kHeaderBytes);
-  return status.st_size > header ? static_cast<size_t>(status.st_size - header) : 0;
+  return BmpStatus::ok;
 }
 
 // The layout of the pixel data: rows of rowBytes pixel bytes, stride bytes apart in
@@ -95,7 +113,7 @@ RowLayout rowLayoutOf(int32_t width, int32_t height) {
   return {rowBytes, rowBytes + (4 - rowBytes % 4) % 4, static_cast<size_t>(height)};
 }
 
-// Picture bytes left to zero-fill when the file holds only `available` bytes of
+// Picture bytes left to zero-fill when the source holds only `available` bytes of
 // pixel data (a row cut short keeps the bytes it has).
 size_t missingPictureBytes(const RowLayout& layout, size_t available) {
   const size_t wholeRows = available / layout.stride;
@@ -104,46 +122,51 @@ size_t missingPictureBytes(const RowLayout& layout, size_t available) {
   return (layout.rows - wholeRows) * layout.rowBytes - partRow;
 }
 
-// A short file is filled with black rows only up to this much: beyond it the
-// header claims far more than the file holds, and the picture is refused
-// instead of making a mostly black buffer many times the file's size.
-bool tooMuchMissing(size_t missingBytes) { return missingBytes > kMostZeroFilledBytes; }
+// A short source is filled with black rows only up to the limit: beyond it the
+// header claims far more than the source holds, and the picture is refused
+// instead of making a mostly black buffer many times the source's size.
+bool tooMuchMissing(size_t missingBytes, const BmpLimits& limits) {
+  return missingBytes > limits.mostMissingBytes;
+}
 
-// One file row (blue, green, red) into its picture row (red, green, blue).
+// One file row (blue, green, red) into its picture row (red, green, blue). Each
+// pixel is loaded whole before it is stored, so no store waits on a reload.
 void placeRow(const unsigned char* fileRow, unsigned char* pictureRow, size_t rowBytes) {
   for (size_t i = 0; i < rowBytes; i += 3) {
-    pictureRow[i] = fileRow[i + 2];
-    pictureRow[i + 1] = fileRow[i + 1];
-    pictureRow[i + 2] = fileRow[i];
+    const unsigned char blue = fileRow[i], green = fileRow[i + 1], red = fileRow[i + 2];
+    pictureRow[i] = red;
+    pictureRow[i + 1] = green;
+    pictureRow[i + 2] = blue;
   }
 }
 
-// Reads the pixel data in blocks of whole file rows and places each row, colours
+// Takes the pixel data in blocks of whole file rows and places each row, colours
 // swapped, at its place counted from the bottom of the buffer, so that the top row
 // comes first. A row cut short by the end of the data keeps the bytes it has and
-// zeros for the rest. Returns the bytes of pixel data the file held.
-size_t readRows(FILE* file, unsigned char* buffer, const RowLayout& layout) {
+// zeros for the rest. Returns the bytes of pixel data the source held.
+template <typename Source>
+size_t readRows(Source& source, unsigned char* buffer, const RowLayout& layout) {
   const size_t rowsPerRead = std::max<size_t>(1, kReadBlockBytes / layout.stride);
-  std::vector<unsigned char> block(rowsPerRead * layout.stride);
   auto pictureRow = [&](size_t fileRow) {
     return buffer + (layout.rows - 1 - fileRow) * layout.rowBytes;
   };
   size_t row = 0;  // file rows placed so far
   while (row < layout.rows) {
     const size_t wanted = std::min(rowsPerRead, layout.rows - row);
-    const size_t got = std::fread(block.data(), 1, wanted * layout.stride, file);
+    size_t got = 0;
+    const unsigned char* block = source.next(wanted * layout.stride, got);
     const size_t whole = got / layout.stride;
     for (size_t i = 0; i < whole; ++i)
-      placeRow(&block[i * layout.stride], pictureRow(row + i), layout.rowBytes);
+      placeRow(block + i * layout.stride, pictureRow(row + i), layout.rowBytes);
     if (whole == wanted) {
       row += whole;
       continue;
     }
     const size_t partBytes = got % layout.stride;
     if (partBytes > 0) {
-      unsigned char* part = &block[whole * layout.stride];
-      std::memset(part + partBytes, 0, layout.stride - partBytes);
-      placeRow(part, pictureRow(row + whole), layout.rowBytes);
+      std::vector<unsigned char> part(layout.stride, 0);
+      std::memcpy(part.data(), block + whole * layout.stride, partBytes);
+      placeRow(part.data(), pictureRow(row + whole), layout.rowBytes);
     }
     return (row + whole) * layout.stride + partBytes;
   }
@@ -157,7 +180,71 @@ void zeroRowsNotRead(unsigned char* buffer, const RowLayout& layout, size_t avai
     std::memset(buffer, 0, (layout.rows - rowsReached) * layout.rowBytes);
 }
 
+// The decoder itself, on either source: the header, its checks, the rows.
+template <typename Source>
+BmpStatus decodeFrom(Source& source, const BmpLimits& limits, unsigned char*& pixels,
+                     int32_t& width, int32_t& height) {
+  size_t got = 0;
+  const unsigned char* header = source.next(kHeaderBytes, got);
+  if (got < kHeaderBytes) return BmpStatus::shortHeader;
+  width = littleEndianInt32(header + 18);
+  height = littleEndianInt32(header + 22);
+  const BmpStatus sizeStatus = checkPictureSize(width, height, limits.largestSide);
+  if (sizeStatus != BmpStatus::ok) return sizeStatus;
+  const RowLayout layout = rowLayoutOf(width, height);
+  // A source of known length is judged now, before any memory is reserved.
+  if (tooMuchMissing(missingPictureBytes(layout, source.knownBytes()), limits)) {
+    return BmpStatus::missingData;
+  }
+  unsigned char* buffer = static_cast<unsigned char*>(std::malloc(layout.rows * layout.rowBytes));
+  if (buffer == nullptr) return BmpStatus::outOfMemory;
+  const size_t available = readRows(source, buffer, layout);
+  // Any other source is judged once read; the rows not yet zeroed were never touched.
+  if (tooMuchMissing(missingPictureBytes(layout, available), limits)) {
+    std::free(buffer);
+    return BmpStatus::missingData;
+  }
+  zeroRowsNotRead(buffer, layout, available);
+  pixels = buffer;
+  return BmpStatus::ok;
+}
+
+// The fatal message of a refused picture; those about the file's content name it.
+std::string messageFor(BmpStatus status, const std::string& path) {
+  switch (status) {
+    case BmpStatus::ok: break;
+    case BmpStatus::shortHeader: return kShortHeaderMessage;
+    case BmpStatus::emptyPicture: return kEmptyPictureMessage;
+    case BmpStatus::negativeSize: return kNegativeSizeMessage + path;
+    case BmpStatus::tooLarge: return kTooLargeMessage + path;
+    case BmpStatus::missingData: return kMissingDataMessage + path;
+    case BmpStatus::outOfMemory: return kOutOfMemoryMessage;
+  }
+  return "";
+}
+
+// Existence check with the path as the message, then binary reading.
+FILE* openExisting(const std::string& path) {
+  if (!fileTools.fileExists(path)) fatalError(path);
+  FILE* file = openPath(path, "rb");
+  if (file == nullptr) fatalError(path);
+  return file;
+}
+
 }  // namespace
+
+BmpStatus decodeBmp(const unsigned char* bytes, size_t size, const BmpLimits& limits,
+                    unsigned char*& pixels, int32_t& width, int32_t& height) {
+  MemorySource source(bytes, size);
+  return decodeFrom(source, limits, pixels, width, height);
+}
+
+void decodeBmpSize(const unsigned char* bytes, size_t size, int32_t& width, int32_t& height) {
+  unsigned char header[kHeaderBytes] = {};
+  if (size > 0) std::memcpy(header, bytes, std::min(size, kHeaderBytes));
+  width = littleEndianInt32(header + 18);
+  height = littleEndianInt32(header + 22);
+}
 
 int32_t largestBmpSide() {
   if (glXGetCurrentContext() == nullptr) return kSideWithoutContext;
@@ -169,37 +256,24 @@ int32_t largestBmpSide() {
 void readBmp(const std::string& path, unsigned char*& pixels, int32_t& width, int32_t& height,
              int32_t bytesPerPixel) {
   FILE* file = openExisting(path);
-  if (bytesPerPixel != 3) closeAndFail(file, kPixelSizeMessage);
-  unsigned char header[kHeaderBytes] = {};
-  if (!readHeader(file, header)) closeAndFail(file, kShortHeaderMessage);
-  width = littleEndianInt32(header + 18);
-  height = littleEndianInt32(header + 22);
-  checkPictureSize(file, path, width, height);
-  const RowLayout layout = rowLayoutOf(width, height);
-  // A regular file shows its length now: refuse before reserving any memory.
-  if (tooMuchMissing(missingPictureBytes(layout, pixelBytesInFile(file)))) {
-    closeAndFail(file, kMissingDataMessage + path);
+  // Closed before any fatal end, so that one caught by a hook leaks nothing.
+  if (bytesPerPixel != 3) {
+    std::fclose(file);
+    fatalError(kPixelSizeMessage);
   }
-  unsigned char* buffer = static_cast<unsigned char*>(std::malloc(layout.rows * layout.rowBytes));
-  if (buffer == nullptr) closeAndFail(file, kOutOfMemoryMessage);
-  const size_t available = readRows(file, buffer, layout);
+  FileSource source(file);
+  const BmpStatus status =
+      decodeFrom(source, {largestBmpSide(), kBmpMostMissingBytes}, pixels, width, height);
   std::fclose(file);
-  // Any other file is judged once read; the rows not yet zeroed were never touched.
-  if (tooMuchMissing(missingPictureBytes(layout, available))) {
-    std::free(buffer);
-    fatalError(kMissingDataMessage + path);
-  }
-  zeroRowsNotRead(buffer, layout, available);
-  pixels = buffer;
+  if (status != BmpStatus::ok) fatalError(messageFor(status, path));
 }
 
 void readBmpSize(const std::string& path, int32_t& width, int32_t& height) {
   FILE* file = openExisting(path);
   unsigned char header[kHeaderBytes] = {};
-  readHeader(file, header);  // what a short file does not hold stays zero
-  width = littleEndianInt32(header + 18);
-  height = littleEndianInt32(header + 22);
+  const size_t got = std::fread(header, 1, kHeaderBytes, file);
   std::fclose(file);
+  decodeBmpSize(header, got, width, height);
 }
 
 unsigned char* flipRows(unsigned char*& buffer, int32_t width, int32_t height,

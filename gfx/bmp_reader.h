@@ -4,21 +4,57 @@
 // The result is a packed red-green-blue buffer, top row first, from malloc (the
 // caller frees it). Other layouts (bit depths, compression, palettes, another
 // data offset) are not detected and read as 24-bit data from offset 54. Rows
-// missing from a short file come out black, up to 4 MiB of them; a file holding
-// less of its picture than that ends the program through fatalError (the message
-// names the file), so a small file never makes a large buffer. Missing files,
-// short headers and sizes that cannot make a texture end it the same way.
-// Memory: the result buffer and one 64 KiB block of rows; the picture is read,
-// swapped and put top row first in one pass.
-// Depends on util/fatal_error and util/file_tools; asks OpenGL (when a context
-// is current) for the largest texture size.
+// missing from a short file come out black, up to a cap (4 MiB for files); a
+// picture missing more than that is refused, so a small file never makes a large
+// buffer. Short headers, empty pictures and sizes that cannot make a texture are
+// refused as well.
+//
+// Failures: decodeBmp returns a BmpStatus and decodeBmpSize cannot fail; neither
+// ends the program. readBmp, readBmpSize and flipRows end it through fatalError.
+// Memory: the result buffer; reading a file, also one 64 KiB block of rows. The
+// picture is read, swapped and put top row first in one pass.
+// Depends on util/fatal_error and util/file_tools; readBmp asks OpenGL (when a
+// context is current) for the largest texture size.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
+// Why a picture was refused.
+enum class BmpStatus {
+  ok,
+  shortHeader,   // fewer than 54 bytes
+  emptyPicture,  // width or height 0
+  negativeSize,  // width or height below 0
+  tooLarge,      // a side beyond largestSide, or a buffer beyond size_t
+  missingData,   // more of the picture missing than mostMissingBytes
+  outOfMemory,   // the result buffer could not be allocated
+};
+
+// The sizes the reader accepts; every cap of the reader is here.
+struct BmpLimits {
+  int32_t largestSide;      // widest and tallest picture
+  size_t mostMissingBytes;  // picture bytes a short file may leave black
+};
+
+// Black bytes a short file may leave in the picture, for files.
+constexpr size_t kBmpMostMissingBytes = size_t{4} << 20;
+
+// Decodes the BMP file held in bytes (size bytes). On ok, pixels receives a new
+// malloc'd RGB buffer, top row first; otherwise pixels is left alone and nothing
+// is allocated. width and height receive the header's size once the header is
+// whole, whatever the outcome.
+BmpStatus decodeBmp(const unsigned char* bytes, size_t size, const BmpLimits& limits,
+                    unsigned char*& pixels, int32_t& width, int32_t& height);
+
+// The header's width and height (offsets 18 and 22) of the file held in bytes;
+// what a short header does not hold reads as zero bytes. No checks.
+void decodeBmpSize(const unsigned char* bytes, size_t size, int32_t& width, int32_t& height);
+
 // Reads the picture at path into a new malloc'd RGB buffer, top row first;
-// bytesPerPixel must be 3 (the size of the pixels produced).
+// bytesPerPixel must be 3 (the size of the pixels produced). The limits are
+// largestBmpSide() and kBmpMostMissingBytes; any failure ends the program.
 void readBmp(const std::string& path, unsigned char*& pixels, int32_t& width, int32_t& height,
              int32_t bytesPerPixel);
 

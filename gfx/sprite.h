@@ -3,6 +3,7 @@
 //
 // Drawing saves and restores nothing: the sprite's blend state and its texture
 // binding stay in force afterwards, and the current colour tints the texture.
+// Failures: none; drawing reports nothing (OpenGL errors stay with the context).
 #pragma once
 
 #include <cstdint>

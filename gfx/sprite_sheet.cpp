@@ -26,8 +26,6 @@ namespace {
 
 const char kNotFound[] = " non trouv\xE9";
 
-bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
-
 // Spaces (and tabs) up to the line end, never past it.
 void skipSpaces(TextReader& reader) {
   while (!reader.atEnd() && (*reader.cursor == ' ' || *reader.cursor == '\t')) ++reader.cursor;

@@ -5,9 +5,9 @@
 // Limits: 100 sheets, 256 cells and 10 colour styles per sheet. The loader
 // never reports a malformed description: it stores whatever numbers it finds,
 // and every cell code is a byte, so no description can write past a table.
-// Missing files end the program through fatalError. Loading needs a current GL
-// context. Depends on util/text_reader, util/file_tools, gfx/bmp_reader and
-// gfx/texture_loader.
+// Failures: a missing file, and an atlas the BMP reader refuses, end the program
+// through fatalError. Loading needs a current GL context. Depends on
+// util/text_reader, util/file_tools, gfx/bmp_reader and gfx/texture_loader.
 #pragma once
 
 #include <GL/gl.h>

@@ -8,6 +8,7 @@
 // compare plainly, so a NaN met there takes the second run's element. The
 // selection sort is quadratic and stable. All meant for small arrays.
 // One global instance, sorter. Depends on util/text_tools.h.
+// Failures: none; a count of 0 or less sorts nothing.
 #pragma once
 
 class Sorter {

@@ -6,6 +6,7 @@
 // are carried in double and rounded once when stored. No state, no
 // allocation. Limit: a Vec3 longer than the float range (about 3.4e38)
 // normalises to zero. Depends on util/text_tools.h for toText.
+// Failures: none.
 #pragma once
 
 #include <string>

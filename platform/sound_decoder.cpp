@@ -4,8 +4,11 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "platform/native_path.h"
 
@@ -24,7 +27,10 @@ bool channelCountSupported(int channels) {
 
 bool rateSupported(long rate) { return rate >= kLowestRate && rate <= kHighestRate; }
 
-enum class FileKind { missing, wav, ogg, unknown };
+// Every file is read whole: SDL's memory reader takes an int size.
+const uint64_t kMostFileBytes = INT_MAX;
+
+enum class FileKind { wav, ogg, unknown };
 
 uint32_t little32(const unsigned char* at) {
   return at[0] | (at[1] << 8) | (at[2] << 16) | (static_cast<uint32_t>(at[3]) << 24);
@@ -35,35 +41,67 @@ uint32_t little32(const unsigned char* at) {
 // file holds. SDL allocates each claimed length before reading it, and past the
 // end of the file it allocates a length it never read, so such files are
 // refused here.
-bool wavChunksFit(FILE* file) {
-  if (std::fseek(file, 0, SEEK_END) != 0) return false;
-  long size = std::ftell(file);
-  for (long at = 12; at + 8 <= size;) {
-    unsigned char header[8];
-    if (std::fseek(file, at, SEEK_SET) != 0 || std::fread(header, 1, 8, file) != 8) return false;
+bool wavChunksFit(const std::vector<unsigned char>& bytes) {
+  const uint64_t size = bytes.size();
+  for (uint64_t at = 12; at + 8 <= size;) {
+    const unsigned char* header = &bytes[at];
     uint32_t length = little32(header + 4);
-    if (length > static_cast<uint64_t>(size - at - 8)) return false;
+    if (length > size - at - 8) return false;
     if (std::memcmp(header, "data", 4) == 0) return true;
-    at += 8 + static_cast<long>(length);
+    at += 8 + uint64_t{length};
   }
   return false;
 }
 
 // Tells the container apart by its first bytes: "RIFF....WAVE" or "OggS".
-FileKind sniffFile(const char* path) {
-  FILE* file = openNative(path, "rb");  // a named pipe or a device reads as missing
-  if (file == nullptr) return FileKind::missing;
-  unsigned char head[12] = {};
-  size_t got = std::fread(head, 1, sizeof head, file);
-  FileKind kind = FileKind::unknown;
-  if (got >= 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0) {
-    kind = wavChunksFit(file) ? FileKind::wav : FileKind::unknown;
-  } else if (got >= 4 && std::memcmp(head, "OggS", 4) == 0) {
-    kind = FileKind::ogg;
+FileKind sniffBytes(const std::vector<unsigned char>& bytes) {
+  const unsigned char* head = bytes.data();
+  if (bytes.size() >= 12 && std::memcmp(head, "RIFF", 4) == 0 &&
+      std::memcmp(head + 8, "WAVE", 4) == 0) {
+    return wavChunksFit(bytes) ? FileKind::wav : FileKind::unknown;
   }
-  std::fclose(file);
-  return kind;
+  if (bytes.size() >= 4 && std::memcmp(head, "OggS", 4) == 0) return FileKind::ogg;
+  return FileKind::unknown;
 }
+
+// The whole open file, at most the length it had when opened; false for a file
+// beyond kMostFileBytes or one that cannot be held in memory.
+bool readWholeFile(FILE* file, std::vector<unsigned char>& bytes) {
+  const uint64_t length = openFileSize(file);
+  if (length > kMostFileBytes) return false;
+  try {
+    bytes.resize(static_cast<size_t>(length));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+  return true;
+}
+
+// libvorbisfile's view of the file's bytes: reads, seeks and tells on the
+// decoder's copy.
+size_t readOggMemory(void* into, size_t size, size_t count, void* source) {
+  OggMemory& memory = *static_cast<OggMemory*>(source);
+  if (size == 0) return 0;
+  const size_t items = std::min(count, (memory.bytes->size() - memory.at) / size);
+  std::memcpy(into, memory.bytes->data() + memory.at, items * size);
+  memory.at += items * size;
+  return items;
+}
+
+int seekOggMemory(void* source, ogg_int64_t offset, int whence) {
+  OggMemory& memory = *static_cast<OggMemory*>(source);
+  const ogg_int64_t size = static_cast<ogg_int64_t>(memory.bytes->size());
+  if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return -1;
+  const ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? memory.at : size;
+  if (offset < -base || offset > size - base) return -1;
+  memory.at = static_cast<size_t>(base + offset);
+  return 0;
+}
+
+long tellOggMemory(void* source) { return static_cast<long>(static_cast<OggMemory*>(source)->at); }
+
+const ov_callbacks kOggMemoryCallbacks = {readOggMemory, seekOggMemory, nullptr, tellOggMemory};
 
 }  // namespace
 
@@ -75,21 +113,29 @@ SoundDecoder::~SoundDecoder() {
   }
 }
 
-DecodeStatus SoundDecoder::open(const char* givenPath) {
-  const std::string native = nativePath(givenPath);
-  const char* path = native.c_str();
-  switch (sniffFile(path)) {
-    case FileKind::missing: return DecodeStatus::fileMissing;
-    case FileKind::wav: return openWav(path);
-    case FileKind::ogg: return openOgg(path);
+DecodeStatus SoundDecoder::open(const char* path) {
+  FILE* file = openPath(path, "rb");  // a named pipe or a device reads as missing
+  if (file == nullptr) return DecodeStatus::fileMissing;
+  std::vector<unsigned char> bytes;
+  const bool read = readWholeFile(file, bytes);
+  std::fclose(file);
+  return read ? openBytes(std::move(bytes)) : DecodeStatus::badFormat;
+}
+
+DecodeStatus SoundDecoder::openBytes(std::vector<unsigned char> bytes) {
+  if (bytes.size() > kMostFileBytes) return DecodeStatus::badFormat;
+  switch (sniffBytes(bytes)) {
+    case FileKind::wav: return openWav(bytes);
+    case FileKind::ogg: fileBytes_ = std::move(bytes); return openOgg();
     case FileKind::unknown: break;
   }
   return DecodeStatus::badFormat;
 }
 
-DecodeStatus SoundDecoder::openWav(const char* path) {
+DecodeStatus SoundDecoder::openWav(const std::vector<unsigned char>& bytes) {
   SDL_AudioSpec layout;
-  if (SDL_LoadWAV(path, &layout, &wavData_, &wavBytes_) == nullptr) {
+  SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (source == nullptr || SDL_LoadWAV_RW(source, 1, &layout, &wavData_, &wavBytes_) == nullptr) {
     wavData_ = nullptr;
     return DecodeStatus::badFormat;
   }
@@ -102,9 +148,10 @@ DecodeStatus SoundDecoder::openWav(const char* path) {
   return DecodeStatus::ok;
 }
 
-DecodeStatus SoundDecoder::openOgg(const char* path) {
+DecodeStatus SoundDecoder::openOgg() {
   ogg_ = new OggVorbis_File;
-  if (ov_fopen(path, ogg_) != 0) {  // closes the file itself on failure
+  oggSource_ = OggMemory{&fileBytes_, 0};
+  if (ov_open_callbacks(&oggSource_, ogg_, nullptr, 0, kOggMemoryCallbacks) != 0) {
     delete ogg_;
     ogg_ = nullptr;
     return DecodeStatus::badFormat;

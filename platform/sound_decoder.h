@@ -8,22 +8,32 @@
 //
 // A decoder hands out the file in chunks (streams decode as they play); a whole
 // file is just every chunk in turn, so both give the same frames.
-// A WAV file whose chunks claim more bytes than it holds, or that has no data
-// chunk, is refused before SDL's loader reads it.
+// Failures: open and openBytes return a DecodeStatus; nothing here ends the program.
+// The decoding works on the file's bytes in memory (openBytes); open reads the
+// file whole and hands it over. A WAV file whose chunks claim more bytes than it
+// holds, or that has no data chunk, is refused before SDL's loader reads it.
 // Limits: 1, 2, 4 or 6 source channels (the layouts SDL's converter brings down
-// to stereo) and rates from 1000 to 384000 Hz. A chained Ogg file plays up to the
-// first link whose rate or channel count differs from the first one.
-// Dependencies: SDL 1.2 (SDL_LoadWAV, SDL_BuildAudioCVT, SDL_ConvertAudio), libvorbisfile.
+// to stereo), rates from 1000 to 384000 Hz, files up to 2 GiB - 1 bytes. A
+// chained Ogg file plays up to the first link whose rate or channel count differs
+// from the first one.
+// Dependencies: SDL 1.2 (SDL_LoadWAV_RW, SDL_BuildAudioCVT, SDL_ConvertAudio), libvorbisfile.
 #pragma once
 
 #include <SDL/SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 struct OggVorbis_File;
 
 enum class DecodeStatus { ok, fileMissing, badFormat };
+
+// Where libvorbisfile reads an Ogg file from: the decoder's copy of its bytes.
+struct OggMemory {
+  const std::vector<unsigned char>* bytes;
+  size_t at;  // the next byte read
+};
 
 class SoundDecoder {
  public:
@@ -32,8 +42,13 @@ class SoundDecoder {
   SoundDecoder& operator=(const SoundDecoder&) = delete;
   ~SoundDecoder();
 
-  // Opens a WAV or Ogg Vorbis file, chosen by its first bytes; the first chunk starts at frame 0.
+  // Reads the file whole and opens it with openBytes; fileMissing where it is not a
+  // readable regular file, badFormat where it is larger than 2 GiB - 1 bytes.
   DecodeStatus open(const char* path);
+  // Opens a WAV or Ogg Vorbis file held in bytes, chosen by its first bytes; ok or
+  // badFormat. The first chunk starts at frame 0. A WAV file is decoded whole here;
+  // an Ogg file keeps its bytes in the decoder and is decoded chunk by chunk.
+  DecodeStatus openBytes(std::vector<unsigned char> bytes);
   // Frames per second of the file.
   int rate() const { return rate_; }
   // Length of the file in frames (an Ogg file whose length is unknown gives UINT32_MAX).
@@ -48,8 +63,8 @@ class SoundDecoder {
  private:
   enum class Kind { none, wav, ogg };
 
-  DecodeStatus openWav(const char* path);
-  DecodeStatus openOgg(const char* path);
+  DecodeStatus openWav(const std::vector<unsigned char>& bytes);
+  DecodeStatus openOgg();
   bool prepareConversion(Uint16 format, int channels, int rate);
   int readWavBytes(int maxBytes);
   int readOggBytes(int maxBytes);
@@ -64,6 +79,8 @@ class SoundDecoder {
   std::vector<Uint8> scratch_;  // one chunk of source bytes, room for the conversion
   Uint8* wavData_ = nullptr;    // from SDL_LoadWAV, released with SDL_FreeWAV
   Uint32 wavBytes_ = 0;
+  std::vector<unsigned char> fileBytes_;  // an Ogg file's bytes, read as it plays
+  OggMemory oggSource_{&fileBytes_, 0};
   OggVorbis_File* ogg_ = nullptr;  // open while kind_ is ogg
   bool oggEnded_ = false;
 };

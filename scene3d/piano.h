@@ -11,6 +11,7 @@
 // row. Needs a current GL context to draw. Depends on OpenGL,
 // scene3d/shapes.h, app/frame_clock.h (nowMs, prevFrameMs) and app/input.h
 // (keyHeld).
+// Failures: none; drawing reports nothing (OpenGL errors stay with the context).
 #pragma once
 
 #include <cstdint>

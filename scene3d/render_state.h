@@ -7,6 +7,7 @@
 // gizmos in scene3d/debug_draw.h, 2D sheet text) must not be nested.
 // Depends on OpenGL, GLU and math/vec.h. Lines, points, arrows and axes are in
 // scene3d/debug_draw.h (which includes this header).
+// Failures: none; drawing reports nothing (OpenGL errors stay with the context).
 #pragma once
 
 #include <GL/gl.h>

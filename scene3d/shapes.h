@@ -13,6 +13,7 @@
 // a pole marker holds at most 50 flag frames. Depends on OpenGL and
 // util/text_tools.h (frame file names). Debug drawing and render state live in
 // scene3d/debug_draw.h and scene3d/render_state.h.
+// Failures: none; drawing reports nothing (OpenGL errors stay with the context).
 #pragma once
 
 #include <cstdint>

@@ -22,6 +22,20 @@ const unsigned char kSpace = 32;
 
 bool isPresent(const SheetCell& cell) { return cell.xLeft != 0; }
 
+// The walk every sheet text takes: onSpace() for each space, onCell(cell) for each
+// byte whose cell is present; bytes without a cell are skipped.
+template <typename OnSpace, typename OnCell>
+void walkText(const SpriteSheet& sheet, const std::string& text, OnSpace onSpace, OnCell onCell) {
+  for (unsigned char b : text) {
+    if (b == kSpace) {
+      onSpace();
+      continue;
+    }
+    const SheetCell& cell = sheet.cells[b];
+    if (isPresent(cell)) onCell(cell);
+  }
+}
+
 // Texture matrix under which (column, row) with rows from the atlas top addresses that pixel.
 // The atlas texture holds the picture top row first (t = 0 is the top edge), so rows scale
 // straight onto t; a flipped matrix would sample the mirror image of the atlas.
@@ -99,15 +113,11 @@ float cellAdvance(const SheetCell& cell, float gw, float charWidth, float charHe
 float textAdvance(const SpriteSheet& sheet, float charWidth, float charHeight,
                   const std::string& text) {
   float width = 0;
-  for (unsigned char b : text) {
-    if (b == kSpace) {
-      width += spaceAdvance(sheet, charWidth);
-      continue;
-    }
-    const SheetCell& cell = sheet.cells[b];
-    if (!isPresent(cell)) continue;
-    width += cellAdvance(cell, cellWidth(sheet, cell, charWidth), charWidth, charHeight);
-  }
+  walkText(
+      sheet, text, [&] { width += spaceAdvance(sheet, charWidth); },
+      [&](const SheetCell& cell) {
+        width += cellAdvance(cell, cellWidth(sheet, cell, charWidth), charWidth, charHeight);
+      });
   return width;
 }
 
@@ -186,15 +196,9 @@ float drawSheetText(const SpriteSheet& sheet, float x, float y, float z, float c
   const float textColour[4] = {saved.colour[0], saved.colour[1], saved.colour[2], textAlpha};
   glColor4fv(textColour);
   float pen = x;
-  for (unsigned char b : text) {
-    if (b == kSpace) {
-      pen += spaceAdvance(sheet, charWidth);
-      continue;
-    }
-    const SheetCell& cell = sheet.cells[b];
-    if (!isPresent(cell)) continue;
-    pen += emitCell(sheet, cell, pen, y, layout);
-  }
+  walkText(
+      sheet, text, [&] { pen += spaceAdvance(sheet, charWidth); },
+      [&](const SheetCell& cell) { pen += emitCell(sheet, cell, pen, y, layout); });
   glEnd();
 
   glDisable(GL_ALPHA_TEST);
@@ -239,15 +243,9 @@ float drawSheetText2D(const SpriteSheet& sheet, float x, float y, const std::str
   setGlyphState(sheet, GL_REPLACE);
   glBegin(GL_QUADS);
   int pen = static_cast<int>(x);
-  for (unsigned char b : text) {
-    if (b == kSpace) {
-      pen += 6;
-      continue;
-    }
-    const SheetCell& cell = sheet.cells[b];
-    if (!isPresent(cell)) continue;
-    pen = emitCell2D(cell, pen, y);
-  }
+  walkText(
+      sheet, text, [&] { pen += 6; },
+      [&](const SheetCell& cell) { pen = emitCell2D(cell, pen, y); });
   glEnd();
 
   glMatrixMode(GL_TEXTURE);

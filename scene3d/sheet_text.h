@@ -9,6 +9,7 @@
 // must not be nested with the gizmo drawing, and leaves alpha testing on.
 // Needs a current GL context to draw. Depends on OpenGL, app/app.h (window
 // size), gfx/sprite_sheet.h and scene3d/render_state.h.
+// Failures: none; drawing reports nothing (OpenGL errors stay with the context).
 #pragma once
 
 #include <string>

@@ -11,6 +11,7 @@
 // process-wide: every constructor resets them for all transforms.
 // Depends on OpenGL/GLU, app/input.h, app/frame_clock.h, math/tween.h,
 // math/vec.h, util/file_records.h and util/text_tools.h.
+// Failures: none end the program; save and load return 0 without a stream.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 // return) and model-view (which is put back); texturing must be enabled by the
 // caller. Needs a current GL context. Depends on OpenGL, GLU and
 // scene3d/render_state.h (GlState).
+// Failures: none; drawing reports nothing (OpenGL errors stay with the context).
 #pragma once
 
 #include <limits>

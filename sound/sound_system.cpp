@@ -5,6 +5,7 @@
 
 #include "util/fatal_error.h"
 #include "util/file_tools.h"
+#include "util/text_tools.h"
 
 FMOD_SOUND* SoundSystem::sounds[SoundSystem::kSlotCount];
 FMOD_CHANNEL* SoundSystem::channels[SoundSystem::kSlotCount];

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/native_path.h"
+#include "util/fatal_error_testing.h"
 
 namespace {
 FatalErrorHook fatalErrorHook = nullptr;
@@ -30,8 +31,4 @@ void fatalError(const std::string& message) {
     std::fflush(stderr);
   }
   std::exit(0);
-}
-
-void fillBytes(unsigned char* buffer, int count, unsigned char value) {
-  for (int i = 0; i < count; ++i) buffer[i] = value;
 }

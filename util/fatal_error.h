@@ -1,10 +1,12 @@
-// Fatal report and byte fill.
+// Fatal report.
 //
 // fatalError is the toolkit's only way to stop on an unrecoverable problem: it
 // writes the message, byte for byte and without a line end, to "ERROR.txt" in
 // the current directory and ends the process with status 0. Where the report cannot
 // be written (a read-only folder, one that is not the user's), the message goes to
 // standard error instead, followed by a line feed, so the reason is never lost.
+// Failures: none of its own; fatalError never returns. The seam that lets a
+// program report fatal ends its own way is in util/fatal_error_testing.h.
 #pragma once
 
 #include <string>
@@ -12,12 +14,3 @@
 // Writes message to "ERROR.txt" (created or truncated), or to standard error when that
 // fails, and exits with status 0.
 [[noreturn]] void fatalError(const std::string& message);
-
-// Sets count bytes from buffer on to value; a count of 0 or less writes nothing.
-void fillBytes(unsigned char* buffer, int count, unsigned char value);
-
-// Test seam: when set, fatalError calls this instead of writing the report, so a
-// fuzz loop can turn a fatal end into a return (the hook throws). If the hook
-// returns, fatalError ends the process as usual.
-using FatalErrorHook = void (*)(const std::string& message);
-void setFatalErrorHook(FatalErrorHook hook);

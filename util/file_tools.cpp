@@ -1,16 +1,40 @@
+// fileTools: probes and whole-file reads, file and folder operations, listings and
+// the command runner; see util/file_tools.h. Paths reach the C library and the
+// platform calls with '\\' turned into '/', so both separators work as on the
+// desktop platform (a name that holds a backslash is reached only by
+// deleteMatching, through the listing); names in fatal messages are the caller's,
+// unchanged. Sizes are 64-bit throughout.
+//
+// Depends on the file records, pathTools, textTools and platform/ (paths,
+// win32_files, win32_process, the console code page).
 #include "util/file_tools.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <vector>
 
+#include "platform/console_code_page.h"
 #include "platform/native_path.h"
+#include "platform/win32_files.h"
+#include "platform/win32_process.h"
 #include "util/fatal_error.h"
+#include "util/file_records.h"
+#include "util/path_tools.h"
+#include "util/text_tools.h"
 
 FileTools fileTools;
+
+// --- probes and whole-file reads --------------------------------------------------
 
 namespace {
 // Appends at most length bytes of the file, read in chunks (only those actually there,
@@ -62,4 +86,375 @@ bool FileTools::readWholeFile(const std::string& path, std::string& bytes) const
   std::fclose(file);
   if (!heldInMemory) fatalError("Not enough memory for " + path);
   return true;
+}
+
+static_assert(sizeof(off_t) >= 8, "file sizes and positions are 64-bit");
+
+namespace {
+const char kBatchFile[] = "LastCommand.bat";
+const char kPauseBanner[] =
+    "@echo ------------------------- Press Any Key ------------------------------";
+const char kPauseKey[] = "@GetKey";
+const size_t kExecuteBufferSize = 300;  // command line and folder, each with its zero
+const uint32_t kCurrentFolderBufferSize = 556;
+const size_t kChunkSize = size_t{1} << 20;  // whole files are copied and converted in chunks
+
+// Every entry name of the folder in stream order; none if it cannot be opened.
+std::vector<std::string> entryNames(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* stream = opendir(nativePath(folder).c_str());
+  if (stream == nullptr) return names;
+  while (dirent* entry = readdir(stream)) names.push_back(entry->d_name);
+  closedir(stream);
+  return names;
+}
+
+// --- whole-file streams --------------------------------------------------------
+
+// The open descriptor as a stream without O_NONBLOCK; null (descriptor closed) on failure.
+FILE* blockingStream(int fd, const char* mode) {
+  FILE* file = nullptr;
+  if (fd >= 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) {
+    file = fdopen(fd, mode);
+  }
+  if (file == nullptr && fd >= 0) close(fd);
+  return file;
+}
+
+// The path opened for reading if it is a regular file, with its status; null otherwise.
+// A pipe or a device is never opened; the file is opened without waiting and checked
+// again, so one swapped in meanwhile cannot block either.
+FILE* openRegularFile(const std::string& path, struct stat& info) {
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+    close(fd);
+    return nullptr;
+  }
+  return blockingStream(fd, "rb");
+}
+
+// The path created or truncated for writing ("wb"); a pipe without a reader fails at
+// once instead of waiting for one.
+FILE* openForWriting(const std::string& path) {
+  return blockingStream(
+      open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666), "wb");
+}
+
+// True if path names the file whose status is given (the same file under another name).
+bool isSameFile(const struct stat& file, const std::string& path) {
+  struct stat other;
+  return stat(path.c_str(), &other) == 0 && other.st_dev == file.st_dev &&
+         other.st_ino == file.st_ino;
+}
+
+bool allZero(const char* bytes, size_t count) {
+  return count > 0 && bytes[0] == 0 && std::memcmp(bytes, bytes + 1, count - 1) == 0;
+}
+
+// Writes a file chunk by chunk. In a regular file, chunks of zeros are skipped over and
+// left as holes (they read back as zeros), so a sparse file does not fill the disk.
+class ChunkWriter {
+ public:
+  explicit ChunkWriter(FILE* file) : file_(file) {
+    struct stat info;
+    seekable_ = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+  }
+
+  void write(const char* bytes, size_t count) {
+    if (!ok_ || count == 0) return;
+    if (seekable_ && allZero(bytes, count)) {
+      length_ += count;
+      return;
+    }
+    if (position_ != length_) ok_ = fseeko(file_, static_cast<off_t>(length_), SEEK_SET) == 0;
+    ok_ = ok_ && std::fwrite(bytes, 1, count, file_) == count;
+    length_ += count;
+    position_ = length_;
+  }
+
+  // Closes the file with its full length; true if every byte reached it.
+  bool finish() {
+    ok_ = ok_ && std::fflush(file_) == 0;
+    if (ok_ && position_ != length_)
+      ok_ = ftruncate(fileno(file_), static_cast<off_t>(length_)) == 0;
+    return (std::fclose(file_) == 0) && ok_;
+  }
+
+ private:
+  FILE* file_;
+  bool seekable_ = false;
+  bool ok_ = true;
+  uint64_t length_ = 0;    // bytes given so far
+  uint64_t position_ = 0;  // where the stream stands
+};
+
+// Appends the console form of the bytes: the table's letters in the console code page,
+// every '%' doubled, every other byte as it is.
+void appendConsoleBytes(const char* bytes, size_t count, std::string& out) {
+  static const std::array<char, 256> table = [] {
+    std::array<char, 256> letters;
+    for (int byte = 0; byte < 256; ++byte) letters[byte] = letterToConsole(static_cast<char>(byte));
+    return letters;
+  }();
+  size_t start = out.size();
+  out.resize(start + 2 * count);
+  char* to = &out[start];
+  for (size_t i = 0; i < count; ++i) {
+    *to++ = table[static_cast<unsigned char>(bytes[i])];
+    if (bytes[i] == '%') *to++ = '%';
+  }
+  out.resize(static_cast<size_t>(to - out.data()));
+}
+
+// Writes the bytes to out, in the console form if toConsole; scratch holds that form.
+void writeChunk(const char* bytes, size_t count, bool toConsole, ChunkWriter& out,
+                std::string& scratch) {
+  if (!toConsole) return out.write(bytes, count);
+  scratch.clear();
+  appendConsoleBytes(bytes, count, scratch);
+  out.write(scratch.data(), scratch.size());
+}
+
+// Copies the rest of in to out chunk by chunk (in the console form if toConsole);
+// false if in could not be read.
+bool copyChunks(FILE* in, ChunkWriter& out, bool toConsole) {
+  std::vector<char> chunk(kChunkSize);
+  std::string scratch;
+  size_t got;
+  while ((got = std::fread(chunk.data(), 1, chunk.size(), in)) > 0) {
+    writeChunk(chunk.data(), got, toConsole, out, scratch);
+  }
+  return !std::ferror(in);
+}
+
+// The whole rest of in, read in chunks; fatal ("Not enough memory for " + name) when the
+// file cannot be held in memory.
+std::string readAllOf(FILE* in, uint64_t size, const std::string& name) {
+  std::string bytes;
+  try {
+    bytes.reserve(static_cast<size_t>(size));
+    std::vector<char> chunk(kChunkSize);
+    size_t got;
+    while ((got = std::fread(chunk.data(), 1, chunk.size(), in)) > 0)
+      bytes.append(chunk.data(), got);
+  } catch (const std::exception&) {
+    std::fclose(in);
+    fatalError("Not enough memory for " + name);
+  }
+  return bytes;
+}
+
+// Writes the console form of source to destination (which may be the same file); false,
+// nothing written, if the source cannot be read, and false if a byte did not get there.
+// A source that is also the destination is read whole first (fatal if it cannot be held).
+bool writeConsoleCopy(const std::string& source, const std::string& destination,
+                      const std::string& sourceName) {
+  struct stat info;
+  FILE* in = openRegularFile(source, info);
+  if (in == nullptr) return false;
+  std::string whole;
+  bool inPlace = isSameFile(info, destination);
+  if (inPlace) {
+    whole = readAllOf(in, static_cast<uint64_t>(info.st_size), sourceName);
+    bool read = !std::ferror(in);
+    std::fclose(in);
+    if (!read) return false;
+  }
+  FILE* out = openForWriting(destination);
+  if (out == nullptr) {
+    if (!inPlace) std::fclose(in);
+    return false;
+  }
+  ChunkWriter writer(out);
+  bool read = true;
+  if (inPlace) {
+    std::string scratch;
+    for (size_t at = 0; at < whole.size(); at += kChunkSize) {
+      writeChunk(whole.data() + at, std::min(kChunkSize, whole.size() - at), true, writer, scratch);
+    }
+  } else {
+    read = copyChunks(in, writer, true);
+    std::fclose(in);
+  }
+  return writer.finish() && read;
+}
+
+// True if the file holds exactly the bytes.
+bool fileHolds(const std::string& path, const std::string& bytes) {
+  struct stat info;
+  FILE* in = openRegularFile(path, info);
+  if (in == nullptr) return false;
+  std::string found(bytes.size() + 1, '\0');
+  found.resize(std::fread(&found[0], 1, found.size(), in));
+  std::fclose(in);
+  return found == bytes;
+}
+}  // namespace
+
+// --- whole files -------------------------------------------------------------
+
+bool FileTools::copyFile(const std::string& source, const std::string& destination) const {
+  struct stat info;
+  FILE* in = openRegularFile(nativePath(source), info);
+  if (in == nullptr) return false;                  // missing, unreadable, or not a file
+  if (isSameFile(info, nativePath(destination))) {  // nothing to copy; "wb" would empty it
+    std::fclose(in);
+    return true;
+  }
+  FILE* out = openForWriting(nativePath(destination));
+  if (out == nullptr) {
+    std::fclose(in);
+    return false;
+  }
+  ChunkWriter writer(out);
+  bool read = copyChunks(in, writer, false);
+  std::fclose(in);
+  return writer.finish() && read;
+}
+
+void FileTools::renameFile(const std::string& oldName, const std::string& newName) const {
+  if (!fileExists(nativePath(oldName))) fatalError("Error renaming " + oldName);
+  std::rename(nativePath(oldName).c_str(), nativePath(newName).c_str());
+}
+
+void FileTools::deleteFile(const std::string& name) const {
+  if (!fileExists(nativePath(name))) fatalError("Error deleting " + name);
+  std::remove(nativePath(name).c_str());
+}
+
+void FileTools::deleteMatching(const std::string& folder, const std::string& pattern) const {
+  std::vector<std::string> names;
+  listFiles(folder + "\\" + pattern, names, false, false);
+  // Each entry by the name the listing found: only the folder's separators are
+  // converted, a backslash in the name is part of it. Whatever the entry is (a file,
+  // a link, dangling or not, a pipe, a device), it is removed, never opened; only one
+  // that vanished (or became a folder) since the listing is fatal.
+  const std::string nativeFolder = nativePath(folder);
+  for (const std::string& name : names) {
+    const std::string path = nativeFolder + "/" + name;
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
+      fatalError("Error deleting " + folder + "\\" + name);
+    }
+    std::remove(path.c_str());
+  }
+}
+
+// --- folders -------------------------------------------------------------------
+
+bool FileTools::createFolder(const std::string& path) const {
+  return CreateDirectoryA(path.c_str(), nullptr) != 0;
+}
+
+bool FileTools::removeFolder(const std::string& path) const {
+  return RemoveDirectoryA(path.c_str()) != 0;
+}
+
+std::string FileTools::currentFolder() const {
+  char buffer[kCurrentFolderBufferSize];
+  uint32_t length = GetCurrentDirectoryA(sizeof buffer, buffer);
+  if (length == 0 || length >= sizeof buffer) return "";  // failed, or did not fit
+  return std::string(buffer, length);
+}
+
+// --- listings ------------------------------------------------------------------
+
+void FileTools::listFiles(const std::string& pattern, std::vector<std::string>& out,
+                          bool includeFolders, bool fullPaths) const {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+  std::string prefix = pathTools.folderOf(pattern, true);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (isFolder && !includeFolders) continue;
+    out.push_back(fullPaths ? prefix + found.cFileName : std::string(found.cFileName));
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+}
+
+void FileTools::listFolders(const std::string& folder, std::vector<std::string>& out,
+                            bool includeDotNames) const {
+  for (const std::string& name : entryNames(folder)) {
+    if (!pathTools.extensionOf(name).empty()) continue;
+    if (name[0] == '.' && !includeDotNames) continue;
+    out.push_back(name);
+  }
+}
+
+void FileTools::listByExtension(const std::string& folder, std::vector<std::string>& out,
+                                const std::string& extension, bool includeNoExtension) const {
+  for (const std::string& name : entryNames(folder)) {
+    if (name.empty()) continue;
+    std::string nameExtension = pathTools.extensionOf(name);
+    if (nameExtension.empty() && !includeNoExtension) continue;
+    if (!extension.empty() && nameExtension != extension) continue;
+    out.push_back(name);
+  }
+}
+
+// --- console conversion and the command runner -----------------------------------
+
+void FileTools::convertToConsole(const std::string& source, const std::string& destination) const {
+  // The whole source, chunk by chunk through the table with '%' doubled, to the
+  // destination ("wb").
+  writeConsoleCopy(nativePath(source), nativePath(destination), source);
+}
+
+void FileTools::execute(std::string& folder, const std::string& commandLine) const {
+  // 1. The folder ends with a separator; empty means the current folder.
+  if (folder.empty()) {
+    folder = "./";
+  } else if (folder.back() != '\\' && folder.back() != '/') {
+    folder += '\\';
+  }
+  // 2. Both into buffers of 300 bytes; what does not fit is refused.
+  if (commandLine.size() >= kExecuteBufferSize || folder.size() >= kExecuteBufferSize) {
+    fatalError("Pb execution " + commandLine);
+  }
+  char commandBuffer[kExecuteBufferSize];
+  char folderBuffer[kExecuteBufferSize];
+  textTools.copyToBuffer(commandLine, commandBuffer, sizeof commandBuffer);
+  textTools.copyToBuffer(folder, folderBuffer, sizeof folderBuffer);
+  // 3. Start it.
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(nullptr, commandBuffer, nullptr, nullptr, 0, 0, nullptr, folderBuffer,
+                      &startup, &process)) {
+    // 4. It could not be started.
+    fatalError("Pb execution " + commandLine);
+  }
+  // 5. No waiting; this platform hands out no process or thread handles to close.
+}
+
+void FileTools::runCommands(const std::string& folder, const std::vector<std::string>& commands,
+                            bool pause) const {
+  // 1.-3. The commands, then the pause lines, each with CR LF, to the batch file in
+  // the current folder.
+  std::string text;
+  for (const std::string& command : commands) text += command + "\r\n";
+  if (pause) text += std::string(kPauseBanner) + "\r\n" + kPauseKey + "\r\n";
+  FileWriter batch;
+  bool written = batch.open(kBatchFile);
+  batch.writeText(text, false);
+  written = batch.close() == 0 && written;
+  // 4. Converted in place.
+  written = written && writeConsoleCopy(kBatchFile, kBatchFile, kBatchFile);
+  // A batch file that does not hold what was just meant (an old one that could not be
+  // replaced) is never started.
+  std::string fileBytes;
+  appendConsoleBytes(text.data(), text.size(), fileBytes);
+  if (!written || !fileHolds(kBatchFile, fileBytes))
+    fatalError("Pb execution " + std::string(kBatchFile));
+  // 5. Started in the folder; its lines run as the caller gave them.
+  rememberBatchText(fileBytes, text);
+  std::string folderCopy = folder;
+  execute(folderCopy, kBatchFile);
+}
+
+void FileTools::runCommand(const std::string& folder, const std::string& command,
+                           bool pause) const {
+  runCommands(folder, {command}, pause);
 }

@@ -8,6 +8,9 @@
 //    folder, and the start of a single command line.
 // Paths are byte strings; '/' and '\\' both separate folders. Depends on the
 // platform's folder and process calls (platform/win32_files.h, win32_process.h).
+// Failures: probes, copies and listings give false, 0 or nothing; renaming or
+// deleting a missing file, a command that cannot be written or started and a file
+// too large for memory end the process through fatalError.
 #pragma once
 
 #include <string>

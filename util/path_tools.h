@@ -1,5 +1,6 @@
 // Path operations on byte strings. Both '/' and '\\' separate folders; the last
 // one in the path counts. Stateless; one global instance, pathTools.
+// Failures: none; every operation gives a result for any text.
 #pragma once
 
 #include <string>

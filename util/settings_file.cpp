@@ -90,8 +90,8 @@ std::string temporaryNameOf(const std::string& target) { return target + ".tmp";
 bool writeLinesDurably(FILE* file, const std::vector<std::string>& lines) {
   FileWriter writer;
   writer.file = file;
-  writer.writeLines(lines);
-  bool written = std::fflush(file) == 0 && !std::ferror(file);
+  bool written = writer.writeLines(lines);
+  written = written && std::fflush(file) == 0 && !std::ferror(file);
   written = written && ftruncate(fileno(file), ftello(file)) == 0;
   written = written && fsync(fileno(file)) == 0;
   return writer.close() == 0 && written;
@@ -172,10 +172,14 @@ void SettingsFile::loadLines(const std::string& path, bool parse) {
   if (!fileTools.readWholeFile(path, bytes)) {
     fatalError(fileTools.fileExists(path) ? kReadErrorPrefix + path : path);
   }
-  // 3. Its lines.
-  if (!splitIntoLines(bytes, lines)) fatalError("Not enough memory for " + path);
-  // 4. The values.
+  // 3. Its lines and values.
+  if (!loadText(bytes, parse)) fatalError("Not enough memory for " + path);
+}
+
+bool SettingsFile::loadText(const std::string& bytes, bool parse) {
+  if (!splitIntoLines(bytes, lines)) return false;
   if (parse) parseValues();
+  return true;
 }
 
 void SettingsFile::pruneLines() {
@@ -194,6 +198,24 @@ void SettingsFile::parseValues() {
   for (const std::string& line : lines) {
     if (splitSetting(line, key, value)) values[key] = value;
   }
+}
+
+std::vector<std::string> SettingsFile::linesWithValue(const std::string& key,
+                                                      const std::string& value) const {
+  // Every line of the key keeps its text up to the '=' after the key and takes the
+  // new value. (Leading '=' bytes come before the key: cutting at the first '=' of
+  // "=key=old" would drop the key and lose the setting.)
+  std::vector<std::string> rewritten;
+  std::string lineKey, lineValue;
+  for (const std::string& line : lines) {
+    if (splitSetting(line, lineKey, lineValue) && lineKey == key) {
+      size_t equals = line.find('=', line.find_first_not_of('='));
+      rewritten.push_back(line.substr(0, equals + 1) + " " + value);
+    } else {
+      rewritten.push_back(line);
+    }
+  }
+  return rewritten;
 }
 
 // --- SettingsTools ------------------------------------------------------------
@@ -225,19 +247,6 @@ void SettingsTools::setValue(const std::string& path, const std::string& key,
   SettingsFile settings;
   settings.loadLines(path, false);
   settings.pruneLines();
-  // 2. Every line of the key keeps its text up to the '=' after the key and takes
-  //    the new value. (Leading '=' bytes come before the key: cutting at the first
-  //    '=' of "=key=old" would drop the key and lose the setting.)
-  std::vector<std::string> rewritten;
-  std::string lineKey, lineValue;
-  for (const std::string& line : settings.lines) {
-    if (splitSetting(line, lineKey, lineValue) && lineKey == key) {
-      size_t equals = line.find('=', line.find_first_not_of('='));
-      rewritten.push_back(line.substr(0, equals + 1) + " " + value);
-    } else {
-      rewritten.push_back(line);
-    }
-  }
-  // 3. The new content replaces the file; a failed write leaves the old one.
-  replaceFileWithLines(path, rewritten);
+  // 2. The new content replaces the file; a failed write leaves the old one.
+  replaceFileWithLines(path, settings.linesWithValue(key, value));
 }

@@ -6,6 +6,9 @@
 // CR LF or CR. Bytes 0 to 14 (tab included) separate lines; bytes 128 to 255
 // (Windows-1252 letters) belong to the line.
 //
+// Failures: the operations that take a path end the process through fatalError;
+// loadText, on bytes in memory, returns false; parsing itself never fails.
+//
 // The file-level accessors on settingsTools keep nothing between calls: each one
 // reads and parses the file again. A missing file (or one that is not a readable
 // regular file) ends the process through fatalError with its path; one that cannot
@@ -25,10 +28,15 @@ class SettingsFile {
 
   // Replaces lines with the lines of the file, then runs parseValues if parse is set.
   void loadLines(const std::string& path, bool parse);
+  // The same for the file's bytes held in memory; false, lines empty, if they
+  // cannot be held in memory.
+  bool loadText(const std::string& bytes, bool parse);
   // pruneLines, then fills values from every line that splits into a key and a value.
   void parseValues();
   // Strips the comment of every line and keeps only the non-empty lines, in order.
   void pruneLines();
+  // lines with every line of the key set to "<text up to its '='> <value>".
+  std::vector<std::string> linesWithValue(const std::string& key, const std::string& value) const;
 };
 
 class SettingsTools {

@@ -1,4 +1,4 @@
-// Text reader cursor and the toolkit's decimal parser (textTools.parseFloat).
+// Text reader cursor.
 //
 // Every scan stops at the end of the data and at any zero byte; the buffer
 // always ends with one, so a scan never reads past it. Result strings are the
@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/native_path.h"
 #include "util/fatal_error.h"
@@ -17,16 +18,15 @@
 namespace {
 const size_t kMaxTextLength = 1000;                // words and lines
 const size_t kMaxNumberLength = 99;                // number runs before conversion
-const size_t kMaxIntegerDigits = 19;               // parseFloat's integer part
-const size_t kFractionDigits = 8;                  // parseFloat's fraction bytes that count
 const char kReadErrorPrefix[] = "Error reading ";  // a file too large to hold in memory
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isIntegerByte(char c) { return c == '+' || c == '-' || isDigit(c); }
 bool isDecimalByte(char c) { return isIntegerByte(c) || c == '.'; }
 }  // namespace
+
+bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
 
 TextReader::~TextReader() { close(); }
 
@@ -62,13 +62,27 @@ bool TextReader::open(const std::string& path) {
     fatalError(kReadErrorPrefix + path);
   }
   // Keep what was really read, should the file have shrunk since it was sized.
-  size = static_cast<int>(std::fread(bytes, 1, static_cast<size_t>(expected), file));
+  const size_t got = std::fread(bytes, 1, static_cast<size_t>(expected), file);
   std::fclose(file);
   file = nullptr;
-  bytes[size] = '\0';
+  take(bytes, got);
+  return true;
+}
+
+bool TextReader::openBytes(const char* bytes, size_t count) {
+  char* copy =
+      count < static_cast<size_t>(INT_MAX) ? static_cast<char*>(std::malloc(count + 1)) : nullptr;
+  if (copy == nullptr) return false;
+  if (count > 0) std::memcpy(copy, bytes, count);
+  take(copy, count);
+  return true;
+}
+
+void TextReader::take(char* bytes, size_t count) {
+  bytes[count] = '\0';
+  size = static_cast<int>(count);
   data = bytes;
   cursor = data;
-  return true;
 }
 
 std::string TextReader::peekLine() const {
@@ -155,52 +169,4 @@ int TextReader::readValueInt() {
 float TextReader::readValueFloat() {
   skipToValue();
   return textTools.parseFloat(readWord());
-}
-
-// Decimal number with '.' or ',' before the fraction, read in eight steps. Stray
-// signs and points are skipped rather than refused; a text without digits gives 0.
-float TextTools::parseFloat(const std::string& text) const {
-  const char* at = text.c_str();  // the scan also stops at a zero byte inside the text
-
-  // 1. Sign, then an optional '+'.
-  double sign = 1.0;
-  if (*at == '-') {
-    sign = -1.0;
-    ++at;
-  }
-  if (*at == '+') ++at;
-
-  // 2. Skip to the first digit.
-  while (*at != '\0' && !isDigit(*at)) ++at;
-
-  // 3. Integer part: digits and '-'; a longer run is cut and consumed.
-  std::string integerPart;
-  while (isDigit(*at) || *at == '-') {
-    if (integerPart.size() < kMaxIntegerDigits) integerPart += *at;
-    ++at;
-  }
-
-  // 4. Fraction part after a '.', ',', '-' or digit; only its first bytes count.
-  std::string fractionPart;
-  if (*at == '.' || *at == ',' || *at == '-' || isDigit(*at)) {
-    ++at;
-    while (isDigit(*at) || *at == '.' || *at == ',' || *at == '-') {
-      if (fractionPart.size() < kFractionDigits) fractionPart += *at;
-      ++at;
-    }
-  }
-
-  // 5. The integer.
-  int integer = std::atoi(integerPart.c_str());
-
-  // 6. Scale: 0.1 per leading zero of the fraction, in single precision.
-  float scale = 1.0f;
-  for (size_t i = 0; i < fractionPart.size() && fractionPart[i] == '0'; ++i) scale *= 0.1f;
-
-  // 7. The fraction, brought below 1.
-  double fraction = std::atoi(fractionPart.c_str());
-  while (fraction >= 1.0) fraction /= 10.0;
-
-  // 8. Result.
-  return static_cast<float>(sign * (integer + fraction * scale));
 }

@@ -5,12 +5,17 @@
 //
 // Limits: words and lines come back as at most 1000 characters; number runs are
 // collected into at most 99 characters (a longer run is cut and consumed).
-// A file that does not exist ends the process through fatalError with its path.
+// Failures: open ends the process through fatalError (a missing file with its
+// path); openBytes, on bytes in memory, returns false.
 // Depends on fileTools, textTools, fatalError and the platform's path layer.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
+
+// True for the two line-end bytes, LF and CR.
+bool isLineEnd(char c);
 
 class TextReader {
  public:
@@ -31,6 +36,9 @@ class TextReader {
   // device) ends the process with the path as the message; a file that cannot be held
   // in memory (2 GiB - 1 bytes or more) with "Error reading " and the path.
   bool open(const std::string& path);
+  // The same for count bytes held in memory, copied into the new buffer; false, the
+  // reader unchanged, if they cannot be held (2 GiB - 1 bytes or more, or no memory).
+  bool openBytes(const char* bytes, size_t count);
   // Frees data and empties the reader (size 0, no data, no cursor); harmless twice.
   void close();
 
@@ -67,5 +75,7 @@ class TextReader {
 
  private:
   bool withinData(const char* at) const;
+  // Ends the buffer of count bytes (room for one more) with a zero and reads from it.
+  void take(char* bytes, size_t count);
   std::string collectNumberRun(bool withPoint);
 };

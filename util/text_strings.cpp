@@ -1,6 +1,7 @@
 // String operations of textTools on byte strings: ASCII case folding, byte
 // search, prefix test, replace-all, hexadecimal parsing, the text of a vector
-// and copies into caller buffers (each with a safe form that takes the size).
+// and copies into caller buffers (each with a safe form that takes the size);
+// fillBytes.
 #include <algorithm>
 #include <cstring>
 
@@ -11,6 +12,10 @@ char toLowerChar(char ch) {
 }
 
 char toChar(int n) { return static_cast<char>(n & 0xFF); }
+
+void fillBytes(unsigned char* buffer, int count, unsigned char value) {
+  for (int i = 0; i < count; ++i) buffer[i] = value;
+}
 
 std::string TextTools::toLowerCase(const std::string& text) const {
   std::string lower = text;

@@ -1,7 +1,8 @@
 // Text operations on byte strings (Windows-1252 text, one byte per character):
 // number formatting and parsing, trimming and splitting, number lists, case
-// folding, search and replace, buffer copies and index sorts. Stateless; one
-// global instance, textTools. Parsers never fail: they return 0 or empty text.
+// folding, search and replace, buffer copies and fills, and index sorts.
+// Stateless; one global instance, textTools.
+// Failures: none; parsers return 0 or empty text for what they cannot read.
 #pragma once
 
 #include <cstddef>
@@ -59,3 +60,5 @@ extern TextTools textTools;
 char toLowerChar(char ch);
 // The low byte of n, as a character.
 char toChar(int n);
+// Sets count bytes from buffer on to value; a count of 0 or less writes nothing.
+void fillBytes(unsigned char* buffer, int count, unsigned char value);

@@ -2,7 +2,8 @@
 // short pixel data, the header-only size read, the row flip, and every fatal end
 // (run in a child process, ERROR.txt read back); the memory a reading child takes
 // for headers that claim more than the file holds and for a large picture, and
-// pictures read through a pipe.
+// pictures read through a pipe; the decoder on bytes in memory, which answers
+// with a status under the limits it is given.
 #include "gfx/bmp_reader.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +223,58 @@ TEST_F(BmpReaderTest, OtherFatalEnds) {
   });
   EXPECT_EQ(sizeOfMissing.exitStatus, 0);
   EXPECT_EQ(sizeOfMissing.report, missing);
+}
+
+// The decoder on bytes in memory gives the file reader's picture, and refuses with a
+// status, in this process, what the file reader ends the program for; the limits
+// are the caller's.
+TEST_F(BmpReaderTest, DecodingFromMemoryAnswersWithAStatusUnderTheGivenLimits) {
+  const Bytes rgb = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+  const std::string good = picturefixtures::bmpFile(3, 2, rgb);
+  const BmpLimits roomy{16384, kBmpMostMissingBytes};
+  struct Case {
+    const char* name;
+    std::string bytes;
+    BmpLimits limits;
+    BmpStatus status;
+  };
+  const Case cases[] = {
+      {"whole", good, roomy, BmpStatus::ok},
+      {"padding missing", good.substr(0, good.size() - 3), {16384, 0}, BmpStatus::ok},
+      {"a pixel byte missing, none may be",
+       good.substr(0, good.size() - 4),
+       {16384, 0},
+       BmpStatus::missingData},
+      {"last row missing, one row may be", good.substr(0, 54 + 12), {16384, 9}, BmpStatus::ok},
+      {"nothing", "", roomy, BmpStatus::shortHeader},
+      {"53 bytes", good.substr(0, 53), roomy, BmpStatus::shortHeader},
+      {"empty", bmpHeader(0, 7), roomy, BmpStatus::emptyPicture},
+      {"top-down", bmpHeader(3, -2), roomy, BmpStatus::negativeSize},
+      {"wider than the limit", good, {2, kBmpMostMissingBytes}, BmpStatus::tooLarge},
+      {"claims far more", bmpHeader(4096, 4096), roomy, BmpStatus::missingData},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    unsigned char* pixels = nullptr;
+    int32_t width = 0, height = 0;
+    const BmpStatus status = decodeBmp(reinterpret_cast<const unsigned char*>(c.bytes.data()),
+                                       c.bytes.size(), c.limits, pixels, width, height);
+    EXPECT_EQ(status, c.status);
+    if (status != BmpStatus::ok) {
+      EXPECT_EQ(pixels, nullptr);
+      continue;
+    }
+    const Picture fromFile = readPicture(put("same.bmp", c.bytes));
+    EXPECT_EQ(width, fromFile.width);
+    EXPECT_EQ(height, fromFile.height);
+    EXPECT_EQ(Bytes(pixels, pixels + 3 * width * height), fromFile.rgb);
+    std::free(pixels);
+  }
+  int32_t width = 0, height = 0;
+  const std::string cut = bmpHeader(0x10003, 4).substr(0, 20);
+  decodeBmpSize(reinterpret_cast<const unsigned char*>(cut.data()), cut.size(), width, height);
+  EXPECT_EQ(width, 3);
+  EXPECT_EQ(height, 0);
 }
 
 const char kMissingDataMessage[] = "BMP pixel data missing from the file: ";

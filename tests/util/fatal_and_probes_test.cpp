@@ -101,16 +101,6 @@ TEST(FatalError, AReportThatCannotBeWrittenGoesToStandardErrorAsWell) {
   if (!skipped.empty()) GTEST_SKIP() << "locked folder: " << skipped;
 }
 
-TEST(FillBytes, WritesCountBytesAndNothingForCountsBelowOne) {
-  unsigned char buffer[4] = {1, 1, 1, 1};
-  fillBytes(buffer, -3, 7);
-  fillBytes(buffer, 0, 7);
-  EXPECT_EQ(buffer[0], 1);
-  fillBytes(buffer, 3, 7);
-  EXPECT_EQ(buffer[2], 7);
-  EXPECT_EQ(buffer[3], 1);
-}
-
 TEST(FileTools, ExistenceAndSize) {
   TempDir folder;
   testsupport::writeFile(folder.file("five"), "a\r\nbc");

@@ -56,20 +56,30 @@ TEST_F(SettingsTest, LoadLinesSplitsAtSeparatorBytes) {
     settings.loadLines(settingsWith(c.bytes), false);
     EXPECT_EQ(settings.lines, c.lines) << testing::PrintToString(c.bytes);
     EXPECT_TRUE(settings.values.empty());
+    // The same bytes held in memory make the same lines.
+    SettingsFile fromText;
+    fromText.lines = {"stale"};
+    EXPECT_TRUE(fromText.loadText(c.bytes, false));
+    EXPECT_EQ(fromText.lines, c.lines) << testing::PrintToString(c.bytes);
   }
 }
 
 TEST_F(SettingsTest, ParsedLinesAndValues) {
+  const std::string text =
+      "a = 1 // one\r\n\r\nb=2\r\n// only a comment\r\n"
+      "a=3\r\nname =   \r\ndir = C:/data//old\r\n"
+      "tab\t= 4\r\n=skipped\r\nx=y=z\r\nempty=\r\nc==5\r\n";
   SettingsFile settings;
-  settings.loadLines(settingsWith("a = 1 // one\r\n\r\nb=2\r\n// only a comment\r\n"
-                                  "a=3\r\nname =   \r\ndir = C:/data//old\r\n"
-                                  "tab\t= 4\r\n=skipped\r\nx=y=z\r\nempty=\r\nc==5\r\n"),
-                     true);
+  settings.loadLines(settingsWith(text), true);
   EXPECT_EQ(settings.lines, Lines({"a = 1 ", "b=2", "a=3", "name =   ", "dir = C:/data", "tab",
                                    "= 4", "=skipped", "x=y=z", "empty=", "c==5"}));
   const std::map<std::string, std::string> expected = {
       {"a", "3"}, {"b", "2"}, {"name", "   "}, {"dir", "C:/data"}, {"empty", ""}, {"c", "5"}};
   EXPECT_EQ(settings.values, expected);
+  SettingsFile fromText;
+  EXPECT_TRUE(fromText.loadText(text, true));
+  EXPECT_EQ(fromText.lines, settings.lines);
+  EXPECT_EQ(fromText.values, expected);
 }
 
 TEST_F(SettingsTest, Accessors) {

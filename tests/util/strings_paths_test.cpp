@@ -1,6 +1,6 @@
 // String and path operations: both folder separators, the extension dot, case
 // folding of ASCII only, replace-all that does not re-scan its insertions,
-// hexadecimal parsing and the bounded buffer copies.
+// hexadecimal parsing, the bounded buffer copies and the byte fill.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -131,6 +131,16 @@ TEST(TextStrings, BufferCopies) {
   EXPECT_EQ(buffer[0], '#');
   textTools.copyToBuffer("abc", buffer, 1);
   EXPECT_EQ(std::string(buffer, 2), std::string("\0#", 2));
+}
+
+TEST(FillBytes, WritesCountBytesAndNothingForCountsBelowOne) {
+  unsigned char buffer[4] = {1, 1, 1, 1};
+  fillBytes(buffer, -3, 7);
+  fillBytes(buffer, 0, 7);
+  EXPECT_EQ(buffer[0], 1);
+  fillBytes(buffer, 3, 7);
+  EXPECT_EQ(buffer[2], 7);
+  EXPECT_EQ(buffer[3], 1);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Text reader and decimal parser: the readers at blanks, line ends, zero bytes
-// and the length limits, and parseFloat's eight steps on a table of texts.
+// and the length limits, the same bytes opened from memory, and parseFloat's
+// eight steps on a table of texts.
 #include "util/text_reader.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,28 @@ TEST_F(TextReaderTest, OpenKeepsTheBytesAndAddsAZero) {
   EXPECT_EQ(std::string(reader.data, 5), std::string("ab\0c\0", 5));
   EXPECT_EQ(reader.cursor, reader.data);
   EXPECT_EQ(reader.file, nullptr);
+}
+
+// Bytes held in memory are copied into a buffer of the reader's own, zero added,
+// and read exactly as the same bytes in a file.
+TEST_F(TextReaderTest, BytesInMemoryReadAsTheFileDoes) {
+  const std::string bytes("w = 1,5\r\nab cd\0e", 16);
+  load(bytes);
+  TextReader memory;
+  ASSERT_TRUE(memory.openBytes(bytes.data(), bytes.size()));
+  ASSERT_EQ(memory.size, 16);
+  EXPECT_NE(memory.data, bytes.data());
+  EXPECT_EQ(std::string(memory.data, 17), bytes + '\0');
+  EXPECT_EQ(memory.cursor, memory.data);
+  EXPECT_EQ(memory.readValueFloat(), reader.readValueFloat());
+  EXPECT_EQ(memory.readLine(), reader.readLine());
+  EXPECT_EQ(memory.readToken(), reader.readToken());
+  EXPECT_EQ(memory.readLine(), reader.readLine());
+  EXPECT_EQ(memory.cursor - memory.data, offset());
+  memory.close();
+  ASSERT_TRUE(memory.openBytes(nullptr, 0));
+  EXPECT_EQ(memory.size, 0);
+  EXPECT_TRUE(memory.atEnd());
 }
 
 TEST_F(TextReaderTest, ValueReadersPassOverLineEndsAndKeys) {
