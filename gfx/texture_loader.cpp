@@ -5,7 +5,6 @@
 #include <SDL/SDL.h>
 #include <SDL/SDL_image.h>
 
-#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -214,10 +213,3 @@ void uploadPackedRows(GLint internalFormat, GLenum format, int32_t width, int32_
   glPopClientAttrib();
 }
 
-void makeLowerCase(std::string& s) {
-  for (char& c : s) c = toLowerChar(c);
-}
-
-void makeUpperCase(std::string& s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-}

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "gfx/sprite.h"
+#include "util/text_tools.h"  // makeLowerCase, makeUpperCase
 
 // Loads the picture at path into slot. For BMP files blackIsTransparent picks the
 // black-key RGBA texture (blended) or the plain RGB one (opaque); PNG is always
@@ -40,7 +41,5 @@ void bmpTextureBrightnessAlpha(const std::string& path, GLuint& texture);
 void uploadPackedRows(GLint internalFormat, GLenum format, int32_t width, int32_t height,
                       const void* pixels);
 
-// Replaces every byte of s by its lower-case letter (only A-Z change).
-void makeLowerCase(std::string& s);
-// Replaces every byte of s by its upper-case letter (only a-z change).
-void makeUpperCase(std::string& s);
+// makeLowerCase and makeUpperCase, which the loader uses on extensions, are the
+// string tools' (util/text_tools.h).

@@ -11,6 +11,18 @@ char toLowerChar(char ch) {
   return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
 }
 
+char toUpperChar(char ch) {
+  return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
+}
+
+void makeLowerCase(std::string& s) {
+  for (char& ch : s) ch = toLowerChar(ch);
+}
+
+void makeUpperCase(std::string& s) {
+  for (char& ch : s) ch = toUpperChar(ch);
+}
+
 char toChar(int n) { return static_cast<char>(n & 0xFF); }
 
 void fillBytes(unsigned char* buffer, int count, unsigned char value) {
@@ -19,7 +31,7 @@ void fillBytes(unsigned char* buffer, int count, unsigned char value) {
 
 std::string TextTools::toLowerCase(const std::string& text) const {
   std::string lower = text;
-  for (char& ch : lower) ch = toLowerChar(ch);
+  makeLowerCase(lower);
   return lower;
 }
 

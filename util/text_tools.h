@@ -58,6 +58,12 @@ extern TextTools textTools;
 
 // 'A'..'Z' become 'a'..'z'; any other byte is returned unchanged.
 char toLowerChar(char ch);
+// 'a'..'z' become 'A'..'Z'; any other byte is returned unchanged.
+char toUpperChar(char ch);
+// Replace every byte of s, in place, by its lower-case (upper-case) letter: only
+// the ASCII letters change, as the C library's tolower/toupper do without a locale.
+void makeLowerCase(std::string& s);
+void makeUpperCase(std::string& s);
 // The low byte of n, as a character.
 char toChar(int n);
 // Sets count bytes from buffer on to value; a count of 0 or less writes nothing.

@@ -16,17 +16,6 @@ using testsupport::runInChild;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
-TEST(CaseFolding, OnlyAsciiLettersChange) {
-  // Neighbours of the letter ranges and Windows-1252 letters stay as they are.
-  const std::string mixed = "X.PNG @AZ[ `az{ 09 \xC9\xE9";
-  std::string lower = mixed;
-  makeLowerCase(lower);
-  EXPECT_EQ(lower, "x.png @az[ `az{ 09 \xC9\xE9");
-  std::string upper = mixed;
-  makeUpperCase(upper);
-  EXPECT_EQ(upper, "X.PNG @AZ[ `AZ{ 09 \xC9\xE9");
-}
-
 TEST(LoadTextureFatal, EndsWithTheMessageOfItsCause) {
   TempDir dir;
   struct Case {

@@ -143,4 +143,15 @@ TEST(FillBytes, WritesCountBytesAndNothingForCountsBelowOne) {
   EXPECT_EQ(buffer[3], 1);
 }
 
+TEST(CaseFolding, OnlyAsciiLettersChange) {
+  // Neighbours of the letter ranges and Windows-1252 letters stay as they are.
+  const std::string mixed = "X.PNG @AZ[ `az{ 09 \xC9\xE9";
+  std::string lower = mixed;
+  makeLowerCase(lower);
+  EXPECT_EQ(lower, "x.png @az[ `az{ 09 \xC9\xE9");
+  std::string upper = mixed;
+  makeUpperCase(upper);
+  EXPECT_EQ(upper, "X.PNG @AZ[ `AZ{ 09 \xC9\xE9");
+}
+
 }  // namespace
