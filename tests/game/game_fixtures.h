@@ -12,7 +12,7 @@
 #include "app/app.h"
 #include "app/frame_clock.h"
 #include "app/input.h"
-#include "app/startup_assets.h"
+#include "game/startup_assets.h"
 #include "game/game_state.h"
 #include "gfx/sprite.h"
 #include "gfx/texture_loader.h"
