@@ -18,6 +18,8 @@
 
 #include <string>
 
+#include "util/toolkit_limits.h"
+
 // The characters every font is meant to cover, Windows-1252, 106 bytes, no space.
 // Constant-initialised so the font table can be built from it before main.
 extern const char defaultCharset[107];
@@ -39,7 +41,7 @@ struct Font {
 const int glyphTextureCount = 255;
 const int glyphListCount = 256;
 
-extern Font fontTable[10];
+extern Font fontTable[fontEntryCount];
 
 // Opens the face at path, sets its size and builds every glyph's texture and list.
 // Throws std::runtime_error with a fixed message on a FreeType failure, and with
