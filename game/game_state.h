@@ -1,5 +1,7 @@
 // The shooter's whole state as plain globals, its fixed tuning values, the grid
-// and shield geometry, and newGame.
+// and shield geometry, the sprite slots and font entry its pictures and text
+// are loaded into (the start-up table, game/startup_assets.cpp, is built from
+// them), and newGame.
 //
 // Positions are scene coordinates: origin at the bottom-left of the 1024 x 768
 // scene, y up. Flags are 32-bit integers 1 and 0; a shot slot is free when its x
