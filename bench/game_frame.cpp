@@ -15,16 +15,16 @@
 #include "app/app.h"
 #include "app/frame_clock.h"
 #include "app/input.h"
-#include "app/startup_assets.h"
 #include "game/game_state.h"
 #include "game/screens.h"
+#include "game/startup_assets.h"
 #include "platform/keyboard.h"
 #include "text/font.h"
 #include "util/file_tools.h"
 
 namespace {
 
-const char* const kFontPath = gameFonts[2];  // the font the game draws with
+const char* const kFontPath = gameFonts[kTextFont];  // the font the game draws with
 
 const int kRounds = 5;
 const int kFramesPerRound = 300;
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
   app.createWindow(1024, 768, "03-Zentrova");
   onReshape(1024, 768);
   loadGamePictures();
-  createFont(fontTable[2], kFontPath, gameFontSize);
+  loadFontOrFail(fontTable[kTextFont], kFontPath, gameFontSize);
 
   formationSpeed = 20;
   playerShotSlots = 3;

@@ -16,7 +16,6 @@
 #include <SDL/SDL.h>
 
 #include <cstdlib>
-#include <stdexcept>
 #include <string>
 
 #include "app/app.h"
@@ -26,7 +25,6 @@
 #include "sound/sound_system.h"
 #include "text/font.h"
 #include "text/text_drawing.h"
-#include "util/fatal_error.h"
 
 namespace {
 
@@ -69,11 +67,7 @@ int main(int argc, char** argv) {
 
   app.createWindow(640, 480, "Hello toolkit");
   app.loadSprite(picturePath, kPictureSlot, false);
-  try {
-    createFont(fontTable[kFontEntry], fontPath, 40);
-  } catch (const std::runtime_error& error) {
-    fatalError(error.what());
-  }
+  loadFontOrFail(fontTable[kFontEntry], fontPath, 40);
   playSound();
   app.run();
 }

@@ -9,7 +9,9 @@
 #include "gfx/sprite.h"
 #include "platform/keyboard.h"
 
-const int32_t alienRowSprite[kAlienRows] = {0, 0, 2, 4, 20, 20, 22};
+const int32_t alienRowSprite[kAlienRows] = {kAlienTypeASprite, kAlienTypeASprite, kAlienTypeBSprite,
+                                            kAlienTypeCSprite, kAlienTypeDSprite, kAlienTypeDSprite,
+                                            kAlienTypeESprite};
 
 namespace {
 

@@ -1,5 +1,7 @@
 // The shooter's whole state as plain globals, its fixed tuning values, the grid
-// and shield geometry, and newGame.
+// and shield geometry, the sprite slots and font entry its pictures and text
+// are loaded into (the start-up table, game/startup_assets.cpp, is built from
+// them), and newGame.
 //
 // Positions are scene coordinates: origin at the bottom-left of the 1024 x 768
 // scene, y up. Flags are 32-bit integers 1 and 0; a shot slot is free when its x
@@ -19,7 +21,14 @@ constexpr int kShotCapacity = 100;  // entries of every shot array
 constexpr int kAlienShotSlots = 6;  // alien shot slots in use: 0 to 5
 constexpr float kFreeShot = -1.0f;  // x of a free shot slot
 
-// --- sprite table slots filled by start-up ------------------------------------
+// --- sprite table slots and font table entries filled by start-up ------------
+// Each alien type's two pictures sit in consecutive slots, the first at the
+// slot named here; the animation adds 0 or 1.
+constexpr int kAlienTypeASprite = 0;   // rows 0 and 1
+constexpr int kAlienTypeBSprite = 2;   // row 2
+constexpr int kAlienTypeCSprite = 4;   // row 3
+constexpr int kAlienTypeDSprite = 20;  // rows 4 and 5
+constexpr int kAlienTypeESprite = 22;  // row 6
 constexpr int kShipSprite = 6;
 constexpr int kAlienShotSprite = 7;
 constexpr int kPlayerShotSprite = 8;
@@ -28,6 +37,7 @@ constexpr int kTitleSprite = 11;
 constexpr int kButtonSprite = 12;
 constexpr int kFieldBackgroundSprite = 13;
 constexpr int kBrickSprite = 14;
+constexpr int kTextFont = 2;  // the font table entry all the game's text is drawn with
 
 // --- game state -----------------------------------------------------------------
 extern int32_t alienAlive[kAlienColumns][kAlienRows];  // [column][row], row 0 on top

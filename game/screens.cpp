@@ -1,24 +1,22 @@
-// gameFrame, the title screen and the head-up display.
+// One game screen (the frame without its Escape test), the title screen and
+// the head-up display.
 #include "game/screens.h"
 
 #include <GL/gl.h>
 
 #include <cmath>
-#include <cstdlib>
 
 #include "app/app.h"
 #include "app/input.h"
 #include "game/field.h"
 #include "game/game_state.h"
 #include "game/shots.h"
-#include "platform/keyboard.h"
 #include "text/font.h"
 #include "text/text_drawing.h"
 #include "util/text_tools.h"
 
 namespace {
 
-const int kTextFont = 2;
 const float kTextScale = 0.6f;
 
 const float kLevelButtonX = 100;
@@ -158,7 +156,7 @@ void drawHud() {
   glColor3f(1, 1, 1);
 }
 
-void gameFrame() {
+void drawGameScreen() {
   drawSpriteFromCorner(spriteTable[kWindowBackgroundSprite], 0, 0, 1, 1);
   if (gameRunning) {
     updateField();
@@ -167,5 +165,4 @@ void gameFrame() {
     titleScreen();
   }
   drawHud();
-  if (keyHeld[VK_ESCAPE] == 1) std::exit(0);
 }

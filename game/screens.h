@@ -14,8 +14,14 @@
 
 #include "gfx/sprite.h"
 
-// One game frame (called by the display callback); ends the process on Escape.
+// One game frame (called by the display callback): drawGameScreen, then the end
+// of the process on Escape. Defined in game/game_frame.cpp, apart from the
+// screens, so a program with a frame of its own (the scene preview) can link
+// the screens without it.
 void gameFrame();
+// The window background, then a playing frame or the title screen, then the
+// head-up display: all of a game frame but its Escape test.
+void drawGameScreen();
 // The three level buttons; a click sets the level and starts a new game.
 void titleScreen();
 // Title picture, score and lives panels, life icons and, while playing, RESTART.

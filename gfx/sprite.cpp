@@ -2,7 +2,7 @@
 
 #include <GL/gl.h>
 
-Sprite spriteTable[500];
+Sprite spriteTable[spriteSlotCount];
 
 void setSpriteBlend(bool on) {
   if (on) {

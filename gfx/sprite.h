@@ -1,4 +1,4 @@
-// Sprites: one loaded picture as an OpenGL texture, the 500-slot sprite table,
+// Sprites: one loaded picture as an OpenGL texture, the sprite table (spriteSlotCount slots),
 // and quad drawing centred on a point or from the lower-left corner.
 //
 // Drawing saves and restores nothing: the sprite's blend state and its texture
@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "util/toolkit_limits.h"
+
 struct Sprite {
   int32_t texture;  // GL texture name; -1 draws with whatever is bound
   int32_t width;    // picture size in pixels, as read from the file
@@ -15,7 +17,7 @@ struct Sprite {
   bool blend;  // true: alpha blended; false: opaque
 };
 
-extern Sprite spriteTable[500];
+extern Sprite spriteTable[spriteSlotCount];
 
 // on: GL_BLEND with source alpha over one minus source alpha; off: no blending.
 void setSpriteBlend(bool on);

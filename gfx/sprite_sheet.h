@@ -2,9 +2,10 @@
 // a description text (N.txt) saying where each image lies. Cells are addressed
 // by byte code; the main use is bitmap text, one cell per character.
 //
-// Limits: 100 sheets, 256 cells and 10 colour styles per sheet. The loader
-// never reports a malformed description: it stores whatever numbers it finds,
-// and every cell code is a byte, so no description can write past a table.
+// Limits: 100 sheets, 256 cells and 10 colour styles per sheet (the counts in
+// util/toolkit_limits.h; cells are one per byte code). The loader never reports
+// a malformed description: it stores whatever numbers it finds, and every cell
+// code is a byte, so no description can write past a table.
 // Failures: a missing file, and an atlas the BMP reader refuses, end the program
 // through fatalError. Loading needs a current GL context. Depends on
 // util/text_reader, util/file_tools, gfx/bmp_reader and gfx/texture_loader.
@@ -14,6 +15,8 @@
 
 #include <cstdint>
 #include <string>
+
+#include "util/toolkit_limits.h"
 
 class TextReader;
 
@@ -35,9 +38,7 @@ struct SheetStyle {
   int32_t bottomColour = 0;
 };
 
-const int sheetStyleCount = 10;
-const int sheetCellCount = 256;
-const int sheetCount = 100;
+const int sheetCellCount = 256;  // one cell per byte code
 
 struct SpriteSheet {
   SheetStyle styles[sheetStyleCount];

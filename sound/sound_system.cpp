@@ -16,7 +16,6 @@ namespace {
 const char kLibraryFailure[] =
     "Error FMOD mal cod\xE9 - CodeBlocks \xE7"
     "a pue.";
-const int kLibraryChannels = 500;
 const int kSlotTableBytes = SoundSystem::kSlotCount * static_cast<int>(sizeof(int));  // 2000
 
 unsigned char* bytesOf(int* table) { return reinterpret_cast<unsigned char*>(table); }
@@ -33,7 +32,7 @@ int saturatingSum(int a, int b) {
 
 SoundSystem::SoundSystem() {
   FMOD_System_Create(&system);  // its result is neither stored nor checked
-  lastResult = FMOD_System_Init(system, kLibraryChannels, FMOD_INIT_NORMAL, nullptr);
+  lastResult = FMOD_System_Init(system, soundChannelCount, FMOD_INIT_NORMAL, nullptr);
   checkResult(lastResult);
   volume = 1.0f;
   fillBytes(bytesOf(startMs), kSlotTableBytes, 0);

@@ -1,6 +1,7 @@
-// Sound system: 500 numbered slots, each holding a sound loaded whole or a
-// stream parked, paused, on its own channel; a stream plays a chosen range and
-// can fade out, and the per-frame update carries out the fades and stops.
+// Sound system: 500 numbered slots (soundSlotCount, util/toolkit_limits.h),
+// each holding a sound loaded whole or a stream parked, paused, on its own
+// channel; a stream plays a chosen range and can fade out, and the per-frame
+// update carries out the fades and stops.
 //
 // One global instance, soundSystem, constructed during static initialisation
 // (app/static_init.cpp), so the sound library starts before the window exists.
@@ -15,10 +16,11 @@
 #include <string>
 
 #include "platform/sound_library.h"
+#include "util/toolkit_limits.h"
 
 class SoundSystem {
  public:
-  static const int kSlotCount = 500;
+  static const int kSlotCount = soundSlotCount;
 
   FMOD_SYSTEM* system = nullptr;  // created and initialised by the constructor
   float volume;                   // a channel's volume when opened and when stopped at its end
@@ -31,7 +33,7 @@ class SoundSystem {
   static FMOD_CHANNEL* channels[kSlotCount];  // null when the slot's stream has no channel
   static FMOD_RESULT lastResult;              // result of the most recent library call
 
-  // Creates and initialises the library (500 channels), volume 1, every slot cleared.
+  // Creates and initialises the library (soundChannelCount channels), volume 1, every slot cleared.
   SoundSystem();
 
   // Returns on 0; any other code ends the process with the sound library message.

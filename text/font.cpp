@@ -16,6 +16,7 @@
 
 #include "gfx/texture_loader.h"
 #include "platform/native_path.h"
+#include "util/fatal_error.h"
 #include "util/file_tools.h"
 
 const char defaultCharset[107] =
@@ -224,4 +225,12 @@ void createFont(Font& font, const std::string& path, int size) {
   FT_Set_Char_Size(font.face, size * 64, size * 64, 96, 96);
   font.size = size;
   createGlyphLists(font);
+}
+
+void loadFontOrFail(Font& font, const std::string& path, int size) {
+  try {
+    createFont(font, path, size);
+  } catch (const std::runtime_error& error) {
+    fatalError(error.what());
+  }
 }

@@ -1,3 +1,4 @@
+// Failures: FreeType problems throw std::runtime_error; loadFontOrFail ends through fatalError.
 // TrueType fonts rasterised once, at one size, into one texture and one display
 // list per character code (0 to 254). Text is Windows-1252: each byte is looked
 // up in the face as the Unicode character that code page gives it.
@@ -16,6 +17,8 @@
 #include <GL/gl.h>
 
 #include <string>
+
+#include "util/toolkit_limits.h"
 
 // The characters every font is meant to cover, Windows-1252, 106 bytes, no space.
 // Constant-initialised so the font table can be built from it before main.
@@ -38,12 +41,15 @@ struct Font {
 const int glyphTextureCount = 255;
 const int glyphListCount = 256;
 
-extern Font fontTable[10];
+extern Font fontTable[fontEntryCount];
 
 // Opens the face at path, sets its size and builds every glyph's texture and list.
 // Throws std::runtime_error with a fixed message on a FreeType failure, and with
 // fontSizeTooLarge, before opening anything, for a size that does not fit.
 void createFont(Font& font, const std::string& path, int size);
+// createFont with the fatal policy: a font that cannot be created ends the
+// program through fatalError, with the message createFont throws.
+void loadFontOrFail(Font& font, const std::string& path, int size);
 // Gives back what createFont took, also from a partly built font: the textures
 // and display lists (in the current GL context), the face and the FreeType
 // instance. The font is left as a fresh table entry (size 0, no glyphs; its

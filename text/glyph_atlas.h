@@ -1,3 +1,4 @@
+// Failures: FreeType problems throw std::runtime_error; nothing here ends the program.
 // Glyph atlas layout: packs the glyphs of a font's charset in rows of a grey
 // RGB picture and writes the sprite-sheet description of where each one lies
 // (read back by loadSpriteSheet). Also renders single glyphs into pictures of

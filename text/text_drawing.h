@@ -1,3 +1,4 @@
+// Failures: nothing here fails or ends the program; give it a font made by createFont.
 // Text drawing with a Font: print a byte string with its baseline starting at
 // a point in viewport pixels, measure its width, or centre it on a point.
 //

@@ -13,13 +13,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "text/font.h"
 #include "text/text_drawing.h"
-#include "tools/tool_failure.h"
 
 namespace {
 
@@ -116,11 +114,7 @@ int main(int argc, char** argv) {
   glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE);
   glutInitWindowSize(1024, 768);
   glutCreateWindow("font_preview");
-  try {
-    createFont(previewFont, preview.fontPath, preview.size);
-  } catch (const std::runtime_error& error) {
-    failTool(error.what());
-  }
+  loadFontOrFail(previewFont, preview.fontPath, preview.size);
   glutDisplayFunc(display);
   glutKeyboardFunc(onKey);
   glutMainLoop();

@@ -12,7 +12,6 @@
 #include <GL/glu.h>
 
 #include <cstdlib>
-#include <stdexcept>
 #include <vector>
 
 #include "app/app.h"
@@ -23,7 +22,6 @@
 #include "scene3d/tunnel.h"
 #include "text/font.h"
 #include "text/text_drawing.h"
-#include "util/fatal_error.h"
 
 namespace {
 
@@ -135,10 +133,6 @@ int main() {
   piano.tiltX = 30;
   piano.tiltY = 0;
   piano.tiltZ = 0;
-  try {
-    createFont(fontTable[0], kCaptionFont, 40);
-  } catch (const std::runtime_error& error) {
-    fatalError(error.what());
-  }
+  loadFontOrFail(fontTable[0], kCaptionFont, 40);
   app.run();
 }

@@ -23,7 +23,7 @@ die() {
 
 # The picture and font files the game loads, as named in its start-up table.
 game_files() {
-  grep -o '"Images/[^"]*"' "$source_dir/app/startup_assets.cpp" | tr -d '"' | sed 's|^Images/||'
+  grep -o '"Images/[^"]*"' "$source_dir/game/startup_assets.cpp" | tr -d '"' | sed 's|^Images/||'
 }
 
 # A private X server (the checks press keys and take screenshots, so no other

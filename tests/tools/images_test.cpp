@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/startup_assets.h"
+#include "game/startup_assets.h"
 #include "tests/support/test_support.h"
 #include "util/path_tools.h"
 

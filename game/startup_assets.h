@@ -1,8 +1,9 @@
-// The game's start-up contract: which picture file goes into which slot of the
+// The game's start-up table: which picture file goes into which slot of the
 // sprite table (and whether pure black is transparent in it), and which font
-// file goes into which entry of the font table. The game's drawing code
-// addresses everything by these slot and entry numbers. Paths are relative to
-// the working directory.
+// file goes into which entry of the font table. The slots and the entry the
+// game draws text with are the game's own constants (game/game_state.h); paths
+// are relative to the working directory. A missing or broken file ends the
+// program through the fatal report.
 #pragma once
 
 #include <cstdint>
@@ -24,3 +25,5 @@ extern const char* const gameFonts[gameFontCount];
 
 // Loads the 18 pictures, in order, each into its slot with app.loadSprite.
 void loadGamePictures();
+// Creates the four fonts, entries 0 to 3 in order, at gameFontSize.
+void loadGameFonts();

@@ -1,0 +1,18 @@
+// The toolkit's fixed capacities, in one place: the sizes of its global tables.
+// Every table is a plain array of this many entries, allocated for the whole
+// run; callers keep their indexes below these counts (nothing checks them).
+// Depends on nothing.
+#pragma once
+
+// Sprite table (gfx/sprite.h): slots 0 to 499.
+constexpr int spriteSlotCount = 500;
+// Font table (text/font.h): entries 0 to 9.
+constexpr int fontEntryCount = 10;
+// Sound system (sound/sound_system.h): slots 0 to 499, and the channels the
+// sound library is started with.
+constexpr int soundSlotCount = 500;
+constexpr int soundChannelCount = 500;
+// Sprite-sheet table (gfx/sprite_sheet.h): sheets 0 to 99, each with colour
+// styles 0 to 9.
+constexpr int sheetCount = 100;
+constexpr int sheetStyleCount = 10;
