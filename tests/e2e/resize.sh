@@ -14,28 +14,8 @@ set -eu
 
 game=$1
 images=${ZENTROVA_BUILD_DIR:-$(pwd)}/Images
-work=$(mktemp -d /tmp/zentrova-e2e-resize-XXXXXX)
-failed=0
-pid=""
-server=""
-
-finish() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
-  if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; fi
-  if [ "$failed" -ne 0 ] || [ "${KEEP_SHOTS:-0}" = 1 ]; then
-    echo "screenshots kept in $work"
-  else
-    rm -rf "$work"
-  fi
-}
-trap finish EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  failed=1
-}
-
-. "$(dirname "$0")/lib/own_x_server.sh"
+e2e_name=resize
+. "$(dirname "$0")/lib/harness.sh"
 . "$(dirname "$0")/lib/window_shots.sh"
 
 if command -v Xvfb >/dev/null 2>&1; then start_own_server; fi

@@ -11,24 +11,8 @@ set -eu
 game=$1
 starts=${STARTS:-100}
 images=${ZENTROVA_BUILD_DIR:-$(pwd)}/Images
-work=$(mktemp -d /tmp/zentrova-e2e-restarts-XXXXXX)
-failed=0
-pid=""
-server=""
-
-finish() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
-  if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap finish EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  failed=1
-}
-
-. "$(dirname "$0")/lib/own_x_server.sh"
+e2e_name=restarts
+. "$(dirname "$0")/lib/harness.sh"
 start_own_server
 cp -r "$images" "$work/Images"
 cd "$work"
