@@ -17,43 +17,24 @@
 
 namespace testsupport {
 
-struct BoundedEnd : ChildEnd {
-  bool timedOut = false;  // killed by the deadline
-};
+using BoundedEnd = ChildEnd;
 
 // The id of the ordinary user "nobody", which owns nothing.
 const uid_t kNobody = 65534;
 
-// Runs body in a forked child whose current folder is folder, with an alarm after
-// seconds; if asUser is not 0 and the test runs as root, the child first takes that
-// user and group id. If body returns, the child exits with status 99; if it throws, with 96.
+// runInChild with the deadline first; if asUser is not 0 and the test runs as root,
+// the child first takes that user and group id (after entering folder).
 inline BoundedEnd runInChildWithin(const std::string& folder, unsigned seconds,
                                    const std::function<void()>& body, uid_t asUser = 0) {
-  std::fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    alarm(seconds);
-    if (asUser != 0 && getuid() == 0) {
-      if (setgroups(0, nullptr) != 0 || setgid(asUser) != 0 || setuid(asUser) != 0) _exit(97);
-    }
-    if (chdir(folder.c_str()) != 0) _exit(98);
-    try {
-      body();
-    } catch (...) {
-      _exit(96);  // never into the copy of the test program
-    }
-    _exit(99);
-  }
-  BoundedEnd end;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  end.exitedNormally = WIFEXITED(status);
-  end.exitStatus = end.exitedNormally ? WEXITSTATUS(status) : -1;
-  end.timedOut = WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM;
-  std::string report = folder + "/ERROR.txt";
-  end.reportWritten = fileIsThere(report);
-  if (end.reportWritten) end.report = readFile(report);
-  return end;
+  return runInChild(
+      folder,
+      [&] {
+        if (asUser != 0 && getuid() == 0) {
+          if (setgroups(0, nullptr) != 0 || setgid(asUser) != 0 || setuid(asUser) != 0) _exit(97);
+        }
+        body();
+      },
+      seconds);
 }
 
 }  // namespace testsupport

@@ -27,10 +27,7 @@ const gid_t kNoGroup = 65534;
 // end then shows as not exited normally).
 inline ChildEnd runBounded(const std::string& folder, const std::function<void()>& body,
                            unsigned seconds = kBoundedChildSeconds) {
-  return runInChild(folder, [&] {
-    alarm(seconds);
-    body();
-  });
+  return runInChild(folder, body, seconds);
 }
 
 inline bool runningAsRoot() { return geteuid() == 0; }

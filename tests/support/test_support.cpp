@@ -1,6 +1,7 @@
 #include "tests/support/test_support.h"
 
 #include <GL/freeglut.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,10 +50,12 @@ std::string physicalPath(const std::string& path) {
   return result;
 }
 
-ChildEnd runInChild(const std::string& folder, const std::function<void()>& body) {
+ChildEnd runInChild(const std::string& folder, const std::function<void()>& body,
+                    unsigned seconds) {
   std::fflush(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
+    alarm(seconds);
     if (chdir(folder.c_str()) != 0) _exit(98);
     try {
       body();
@@ -66,6 +69,7 @@ ChildEnd runInChild(const std::string& folder, const std::function<void()>& body
   waitpid(pid, &status, 0);
   end.exitedNormally = WIFEXITED(status);
   end.exitStatus = end.exitedNormally ? WEXITSTATUS(status) : -1;
+  end.timedOut = WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM;
   std::string report = folder + "/ERROR.txt";
   end.reportWritten = fileIsThere(report);
   if (end.reportWritten) end.report = readFile(report);

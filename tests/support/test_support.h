@@ -35,14 +35,21 @@ struct ChildEnd {
   int exitStatus = -1;
   bool reportWritten = false;
   std::string report;  // contents of ERROR.txt in the child's folder
+  bool timedOut = false;  // killed by the deadline
 };
 
-// Runs body in a forked child whose current directory is folder; if body
-// returns, the child exits with status 99; if it throws, with 96. Returns how it ended.
+// How long a child may run before SIGALRM ends it, so a hang fails its test
+// instead of blocking the run.
+const unsigned kChildDeadlineSeconds = 300;
+
+// Runs body in a forked child whose current directory is folder, killed by
+// SIGALRM after seconds; if body returns, the child exits with status 99; if it
+// throws, with 96. Returns how it ended.
 // A child forked from a process that holds a GLUT window shares its X
 // connection, and exit's clean-ups then break it (status 1): test fatal ends
 // from plain test programs, or make the child open its own window.
-ChildEnd runInChild(const std::string& folder, const std::function<void()>& body);
+ChildEnd runInChild(const std::string& folder, const std::function<void()>& body,
+                    unsigned seconds = kChildDeadlineSeconds);
 
 // Makes a GL context current: a 1024 x 768 GLUT window created once per process
 // (plain GLUT, not App::createWindow). Requires DISPLAY.
