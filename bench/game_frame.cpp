@@ -18,7 +18,7 @@
 #include "app/startup_assets.h"
 #include "game/game_state.h"
 #include "game/screens.h"
-#include "platform/keyboard.h"
+#include "platform/virtual_keys.h"
 #include "text/font.h"
 #include "util/file_tools.h"
 

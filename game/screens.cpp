@@ -11,7 +11,7 @@
 #include "game/field.h"
 #include "game/game_state.h"
 #include "game/shots.h"
-#include "platform/keyboard.h"
+#include "platform/virtual_keys.h"
 #include "text/font.h"
 #include "text/text_drawing.h"
 #include "util/text_tools.h"

@@ -8,52 +8,7 @@
 // an up key whose toggle bit has flipped.
 #pragma once
 
-// Virtual-key codes used by the toolkit and the game.
-enum VirtualKey {
-  VK_BACK = 8,
-  VK_TAB = 9,
-  VK_CLEAR = 12,
-  VK_RETURN = 13,
-  VK_SHIFT = 16,
-  VK_CONTROL = 17,
-  VK_MENU = 18,
-  VK_ESCAPE = 27,
-  VK_SPACE = 32,
-  VK_PRIOR = 33,
-  VK_NEXT = 34,
-  VK_END = 35,
-  VK_HOME = 36,
-  VK_LEFT = 37,
-  VK_UP = 38,
-  VK_RIGHT = 39,
-  VK_DOWN = 40,
-  VK_INSERT = 45,
-  VK_DELETE = 46,
-  VK_LWIN = 91,
-  VK_RWIN = 92,
-  VK_F1 = 112,
-  VK_F12 = 123,
-  VK_NUMLOCK = 144,
-  VK_LSHIFT = 160,
-  VK_RSHIFT = 161,
-  VK_LCONTROL = 162,
-  VK_RCONTROL = 163,
-  VK_LMENU = 164,
-  VK_RMENU = 165,
-  VK_OEM_1 = 186,
-  VK_OEM_PLUS = 187,
-  VK_OEM_COMMA = 188,
-  VK_OEM_MINUS = 189,
-  VK_OEM_PERIOD = 190,
-  VK_OEM_2 = 191,
-  VK_OEM_3 = 192,
-  VK_OEM_4 = 219,
-  VK_OEM_5 = 220,
-  VK_OEM_6 = 221,
-  VK_OEM_7 = 222,
-  VK_OEM_8 = 223,
-  VK_OEM_102 = 226,
-};
+#include "platform/virtual_keys.h"
 
 // Copies the 256 key-state bytes into keyStates. Always succeeds (returns 1).
 int GetKeyboardState(unsigned char* keyStates);

@@ -18,7 +18,7 @@
 #include "app/app.h"
 #include "app/frame_clock.h"
 #include "app/input.h"
-#include "platform/keyboard.h"
+#include "platform/virtual_keys.h"
 #include "scene3d/piano.h"
 #include "scene3d/tunnel.h"
 #include "text/font.h"
