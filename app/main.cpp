@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "app/startup_assets.h"
+#include "game/screens.h"
 #include "text/font.h"
 #include "util/fatal_error.h"
 
@@ -23,5 +24,5 @@ int main(int, char**) {
   } catch (const std::runtime_error& error) {
     fatalError(error.what());
   }
-  app.run();
+  app.run(gameFrame);
 }

@@ -14,6 +14,7 @@
 
 #include "app/app.h"
 #include "app/frame_clock.h"
+#include "app/glut_backend.h"
 #include "app/input.h"
 #include "app/startup_assets.h"
 #include "game/game_state.h"

@@ -9,9 +9,8 @@
 // fatal report.
 //
 // The toolkit runs the frame loop: every frame it reads the clock, the keyboard
-// and the mouse, updates the sound system, clears the window, calls gameFrame
-// and shows the result. A program defines gameFrame, as this one does, in
-// place of the toolkit's empty one.
+// and the mouse, updates the sound system, clears the window, calls the frame
+// function the program handed to app.run (gameFrame here) and shows the result.
 #include <GL/gl.h>
 #include <SDL/SDL.h>
 
@@ -75,5 +74,5 @@ int main(int argc, char** argv) {
     fatalError(error.what());
   }
   playSound();
-  app.run();
+  app.run(gameFrame);
 }

@@ -140,5 +140,5 @@ int main() {
   } catch (const std::runtime_error& error) {
     fatalError(error.what());
   }
-  app.run();
+  app.run(gameFrame);
 }

@@ -115,5 +115,5 @@ int main(int argc, char** argv) {
   } catch (const std::runtime_error& error) {
     fatalError(error.what());
   }
-  app.run();
+  app.run(gameFrame);
 }

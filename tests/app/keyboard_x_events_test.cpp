@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "app/glut_backend.h"
 #include "app/input.h"
 #include "platform/keyboard.h"
 #include "tests/support/private_x_server.h"
