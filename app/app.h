@@ -1,4 +1,4 @@
-// On failure the process ends: in GLUT without a display, through fatalError for a picture.
+// Failures end the process: GLUT's own exit without a display, fatalError for a picture.
 //
 // The application: one GLUT window with a fixed 2D projection of the logical
 // scene, and the loop that runs the program's frame function once per frame

@@ -1,4 +1,4 @@
-// Nothing here reports a failure; without a display GLUT ends the process as the window opens.
+// Failures: none reported; without a display GLUT ends the process as the window opens.
 //
 // The application's GLUT backend: every GLUT call of the toolkit, and every
 // callback GLUT calls, registered in one place. The callbacks only record: the

@@ -1,4 +1,4 @@
-// Nothing here fails; without an X server the desktop size reads 0 by 0.
+// Failures: none; without an X server the desktop size reads 0 by 0.
 //
 // Keyboard and mouse state, taken once per frame.
 //

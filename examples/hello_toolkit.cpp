@@ -21,7 +21,7 @@
 #include "app/app.h"
 #include "app/input.h"
 #include "gfx/sprite.h"
-#include "platform/keyboard.h"
+#include "platform/virtual_keys.h"
 #include "sound/sound_system.h"
 #include "text/font.h"
 #include "text/text_drawing.h"
