@@ -1,8 +1,12 @@
+// The App's GLUT side: the window, the main loop and every callback GLUT calls.
 #include "app/glut_backend.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
+#include <cstdlib>
+
+#include "app/app.h"
 #include "app/frame_clock.h"
 #include "app/input.h"
 #include "platform/keyboard.h"
@@ -14,17 +18,18 @@ FrameFunction frameFunction = nullptr;
 
 }  // namespace
 
-void openGlutWindow(int32_t width, int32_t height, const std::string& title) {
+void App::createWindow(int32_t w, int32_t h, const std::string& title) {
   static char programName[] = "myprogram";
   static char* argv[] = {programName, nullptr};
   int argc = 1;
   glutInit(&argc, argv);
   glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-  glutInitWindowSize(width, height);
+  glutInitWindowSize(w, h);
   glutCreateWindow(title.c_str());
-}
-
-void installGlutCallbacks() {
+  width = w;
+  height = h;
+  windowWidth = static_cast<float>(w);
+  windowHeight = static_cast<float>(h);
   glutMouseFunc(onMouseButton);
   glutMotionFunc(onMouseMotion);
   glutPassiveMotionFunc(onMouseMotion);
@@ -32,11 +37,18 @@ void installGlutCallbacks() {
   glutDisplayFunc(displayFrame);
   // Key events only feed the platform's keyboard snapshot; the frame reads that.
   installKeyboardCallbacks();
+  glEnable(GL_TEXTURE_2D);
+  glDisable(GL_DEPTH_TEST);
+}
+
+void App::run(FrameFunction frame) {
+  setFrameFunction(frame);
+  glutMainLoop();
+  // freeglut returns only if told to; the process still ends through exit.
+  std::exit(0);
 }
 
 void setFrameFunction(FrameFunction frame) { frameFunction = frame; }
-
-void runGlutMainLoop() { glutMainLoop(); }
 
 void onReshape(int w, int h) {
   // The window's size as last known: the mouse callbacks flip y with it.

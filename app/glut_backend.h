@@ -1,33 +1,20 @@
 // Failures: none reported; without a display GLUT ends the process as the window opens.
 //
-// The application's GLUT backend: every GLUT call of the toolkit, and every
-// callback GLUT calls, registered in one place. The callbacks only record: the
-// mouse callbacks the latest report into the mouse record (app/input.h), the key
-// callbacks presses and releases into the platform's keyboard snapshot
-// (platform/keyboard.h), the reshape callback the window's size. The display
-// callback runs one frame. App (app/app.h) opens the window and runs the loop
-// through here; tests include this header to drive the callbacks by hand.
+// The application's GLUT backend (app/glut_backend.cpp): every GLUT call of the
+// toolkit and every callback GLUT calls, registered in one place by
+// App::createWindow. The callbacks only record: the mouse callbacks the latest
+// report into the mouse record (app/input.h), the key callbacks presses and
+// releases into the platform's keyboard snapshot (platform/keyboard.h), the
+// reshape callback the window's size. The display callback runs one frame.
+// Programs use app/app.h; tests and benchmarks include this header to drive the
+// callbacks by hand.
 #pragma once
-
-#include <cstdint>
-#include <string>
 
 #include "app/app.h"
 
-// Opens the double-buffered RGB window with a depth buffer, of that size and
-// title, and makes its GL context current (GLUT is initialised on the way).
-void openGlutWindow(int32_t width, int32_t height, const std::string& title);
-// Registers the mouse, motion, passive-motion (the same function), reshape and
-// display callbacks of the current window, and the key callbacks.
-void installGlutCallbacks();
-// Registers the GLUT keyboard, keyboard-up, special and special-up callbacks of
-// the current window and turns key repeat off, so the snapshot sees real presses.
-// Also watches the window's focus: when it leaves, every key held is released.
-void installKeyboardCallbacks();
-// The frame function displayFrame runs from now on; null runs none (the default).
+// The frame function displayFrame runs from now on; null runs none (the
+// default). App::run sets it; for programs that run frames without run.
 void setFrameFunction(FrameFunction frame);
-// Enters the GLUT main loop; returns only if GLUT is told to leave it.
-void runGlutMainLoop();
 
 // GLUT display callback: clock, input, sound, clear, one frame of the registered
 // frame function, swap, and a request for the next redisplay.
@@ -40,5 +27,9 @@ void onMouseButton(int button, int state, int x, int y);
 // GLUT motion and passive-motion callback: records the flipped position.
 void onMouseMotion(int x, int y);
 
+// Registers the GLUT keyboard, keyboard-up, special and special-up callbacks of
+// the current window and turns key repeat off, so the snapshot sees real presses.
+// Also watches the window's focus: when it leaves, every key held is released.
+void installKeyboardCallbacks();
 // Virtual-key code of a GLUT special key, 0 when it has none.
 int virtualKeyOfSpecial(int glutKey);
