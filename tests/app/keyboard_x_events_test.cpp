@@ -101,6 +101,16 @@ class KeyboardXEvents : public ::testing::Test {
     XMapWindow(other, elsewhere);
     pumpUntil([] { return viewable(gameWindow) && viewable(elsewhere); });
   }
+  // The server goes with the suite, after GLUT has closed its connection to it.
+  static void TearDownTestSuite() {
+    if (other != nullptr) {
+      XCloseDisplay(other);
+      glutExit();
+    }
+    other = nullptr;
+    delete server;
+    server = nullptr;
+  }
   void SetUp() override {
     if (other == nullptr) GTEST_SKIP() << "no Xvfb";
     focusOn(gameWindow);

@@ -8,12 +8,27 @@
 #include "app/glut_backend.h"
 #include "app/input.h"
 #include "platform/keyboard.h"
+#include "tests/support/private_x_server.h"
 
 namespace {
 
+testsupport::PrivateXServer* server = nullptr;
+
 class WindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { app.createWindow(1024, 768, "03-Zentrova"); }
+  // A server of the suite's own: the frames here count keys held across frames, and a window of
+  // another test taking the focus on the shared server would release them.
+  static void SetUpTestSuite() {
+    server = new testsupport::PrivateXServer;
+    if (!server->display().empty()) server->makeDefault();
+    app.createWindow(1024, 768, "03-Zentrova");
+  }
+  // The server goes with the suite, after GLUT has closed its connection to it.
+  static void TearDownTestSuite() {
+    glutExit();
+    delete server;
+    server = nullptr;
+  }
 };
 
 TEST_F(WindowTest, CreateWindowFixesSizesAndStates) {
