@@ -1,9 +1,15 @@
+// Failures end the process: GLUT's own exit without a display, fatalError for a picture.
+//
 // The application: one GLUT window with a fixed 2D projection of the logical
-// scene, and the per-frame loop that drives everything (displayFrame).
+// scene, and the loop that runs the program's frame function once per frame
+// (displayFrame, in the GLUT backend app/glut_backend.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+// One frame of the program that runs in the window (the game's is gameFrame).
+using FrameFunction = void (*)();
 
 struct App {
   int32_t width;   // logical scene width, fixed at window creation
@@ -14,8 +20,9 @@ struct App {
   void createWindow(int32_t width, int32_t height, const std::string& title);
   // Loads a picture file into slot `slot` of the sprite table.
   void loadSprite(const std::string& path, int32_t slot, bool blackIsTransparent);
-  // Enters the GLUT main loop; never returns.
-  [[noreturn]] void run();
+  // Registers frame as the function every frame runs, between the clear and the
+  // swap, then enters the GLUT main loop; never returns.
+  [[noreturn]] void run(FrameFunction frame);
 };
 
 extern App app;
@@ -26,13 +33,3 @@ extern float windowHeight;
 // The desktop resolution, captured before main.
 extern int32_t screenWidth;
 extern int32_t screenHeight;
-
-// GLUT display callback: clock, input, sound, clear, one game frame, swap.
-void displayFrame();
-// GLUT reshape callback: records the window's size, viewport to the window,
-// projection to the logical scene (so the scene stretches with the window).
-void onReshape(int w, int h);
-
-// One frame of the program that runs in the window; the game provides it.
-// The toolkit's default draws nothing.
-void gameFrame();

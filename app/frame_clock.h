@@ -1,3 +1,5 @@
+// Failures: none (the monotonic counter always answers).
+//
 // Frame clock: once per frame, the frame's time in whole milliseconds (nowMs),
 // the clamped frame time in seconds (dt) and, about once a second, the frame rate.
 // dt comes from the counter at its full resolution (64-bit counts, then double),

@@ -1,7 +1,5 @@
 #include "app/input.h"
 
-#include <GL/freeglut.h>
-
 #include <cstdlib>
 
 #include "app/app.h"
@@ -50,20 +48,6 @@ int32_t firstKeyPressed(bool skipModifiers) {
     if (keyHeld[k] == 1) return k;
   }
   return 0;
-}
-
-void onMouseButton(int button, int state, int x, int y) {
-  bool down = (state != GLUT_UP);
-  if (button == GLUT_LEFT_BUTTON) mouse.leftDown = down;
-  if (button == GLUT_MIDDLE_BUTTON) mouse.middleDown = down;
-  if (button == GLUT_RIGHT_BUTTON) mouse.rightDown = down;
-  mouse.pendingX = x;
-  mouse.pendingY = static_cast<int32_t>(windowHeight - y);
-}
-
-void onMouseMotion(int x, int y) {
-  mouse.pendingX = x;
-  mouse.pendingY = static_cast<int32_t>(windowHeight - y);
 }
 
 void MouseState::update() {

@@ -1,10 +1,13 @@
+// Failures: none; without an X server the desktop size reads 0 by 0.
+//
 // Keyboard and mouse state, taken once per frame.
 //
 // The keyboard is read as a whole 256-byte snapshot and turned into per-key
 // counters (keyHeld): the number of consecutive frames a key has been down, or 1
 // on a frame where a whole press and release fell since the last snapshot. So 1
-// means "pressed this frame" and above 0 means "down". The mouse callbacks only
-// record the latest report; MouseState::update takes it over at frame start.
+// means "pressed this frame" and above 0 means "down". The mouse callbacks
+// (app/glut_backend.h) only record the latest report; MouseState::update takes it
+// over at frame start.
 #pragma once
 
 #include <cstdint>
@@ -40,11 +43,6 @@ struct MouseState {
 };
 
 extern MouseState mouse;
-
-// GLUT mouse button callback: records the button flag and the flipped position.
-void onMouseButton(int button, int state, int x, int y);
-// GLUT motion and passive-motion callback: records the flipped position.
-void onMouseMotion(int x, int y);
 
 // Static initialiser run before main: frame clock, keyboard, desktop size, mouse.
 void initInput();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/app.h"
+#include "game/screens.h"
 #include "game/startup_assets.h"
 
 int main(int, char**) {
@@ -16,5 +17,5 @@ int main(int, char**) {
   app.createWindow(1024, 768, "03-Zentrova");
   loadGamePictures();
   loadGameFonts();
-  app.run();
+  app.run(gameFrame);
 }

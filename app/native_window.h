@@ -1,3 +1,5 @@
+// Failures: create shows a message box and leaves hwnd null; a failed move ends in fatalError.
+//
 // The toolkit's own desktop window with an OpenGL context, beside the GLUT window.
 //
 // create registers the window class "OpenGL", optionally switches the display to a full-screen

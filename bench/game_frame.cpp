@@ -14,11 +14,12 @@
 
 #include "app/app.h"
 #include "app/frame_clock.h"
+#include "app/glut_backend.h"
 #include "app/input.h"
 #include "game/game_state.h"
 #include "game/screens.h"
 #include "game/startup_assets.h"
-#include "platform/keyboard.h"
+#include "platform/virtual_keys.h"
 #include "text/font.h"
 #include "util/file_tools.h"
 

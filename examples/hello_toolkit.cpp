@@ -9,9 +9,8 @@
 // fatal report.
 //
 // The toolkit runs the frame loop: every frame it reads the clock, the keyboard
-// and the mouse, updates the sound system, clears the window, calls gameFrame
-// and shows the result. A program defines gameFrame, as this one does, in
-// place of the toolkit's empty one.
+// and the mouse, updates the sound system, clears the window, calls the frame
+// function the program handed to app.run (gameFrame here) and shows the result.
 #include <GL/gl.h>
 #include <SDL/SDL.h>
 
@@ -21,7 +20,7 @@
 #include "app/app.h"
 #include "app/input.h"
 #include "gfx/sprite.h"
-#include "platform/keyboard.h"
+#include "platform/virtual_keys.h"
 #include "sound/sound_system.h"
 #include "text/font.h"
 #include "text/text_drawing.h"
@@ -69,5 +68,5 @@ int main(int argc, char** argv) {
   app.loadSprite(picturePath, kPictureSlot, false);
   loadFontOrFail(fontTable[kFontEntry], fontPath, 40);
   playSound();
-  app.run();
+  app.run(gameFrame);
 }

@@ -7,7 +7,7 @@
 #include "app/frame_clock.h"
 #include "app/input.h"
 #include "gfx/sprite.h"
-#include "platform/keyboard.h"
+#include "platform/virtual_keys.h"
 
 const int32_t alienRowSprite[kAlienRows] = {kAlienTypeASprite, kAlienTypeASprite, kAlienTypeBSprite,
                                             kAlienTypeCSprite, kAlienTypeDSprite, kAlienTypeDSprite,

@@ -5,12 +5,14 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "app/app.h"
 #include "app/input.h"
 #include "game/field.h"
 #include "game/game_state.h"
 #include "game/shots.h"
+#include "platform/virtual_keys.h"
 #include "text/font.h"
 #include "text/text_drawing.h"
 #include "util/text_tools.h"
@@ -165,4 +167,9 @@ void drawGameScreen() {
     titleScreen();
   }
   drawHud();
+}
+
+void gameFrame() {
+  drawGameScreen();
+  if (keyHeld[VK_ESCAPE] == 1) std::exit(0);
 }

@@ -14,10 +14,8 @@
 
 #include "gfx/sprite.h"
 
-// One game frame (called by the display callback): drawGameScreen, then the end
-// of the process on Escape. Defined in game/game_frame.cpp, apart from the
-// screens, so a program with a frame of its own (the scene preview) can link
-// the screens without it.
+// One game frame, the one main hands to app.run: drawGameScreen, then the end
+// of the process on Escape.
 void gameFrame();
 // The window background, then a playing frame or the title screen, then the
 // head-up display: all of a game frame but its Escape test.

@@ -7,7 +7,7 @@
 #include "app/input.h"
 #include "game/game_state.h"
 #include "gfx/sprite.h"
-#include "platform/keyboard.h"
+#include "platform/virtual_keys.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include "platform/keyboard.h"
 
-#include <GL/freeglut.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xlibint.h>
@@ -168,40 +167,11 @@ int virtualKeyOfCharacter(unsigned char key, bool ctrlHeld) {
   }
 }
 
-int virtualKeyOfSpecial(int glutKey) {
-  if (glutKey >= GLUT_KEY_F1 && glutKey <= GLUT_KEY_F12) return VK_F1 + glutKey - GLUT_KEY_F1;
-  switch (glutKey) {
-    case GLUT_KEY_LEFT: return VK_LEFT;
-    case GLUT_KEY_UP: return VK_UP;
-    case GLUT_KEY_RIGHT: return VK_RIGHT;
-    case GLUT_KEY_DOWN: return VK_DOWN;
-    case GLUT_KEY_PAGE_UP: return VK_PRIOR;
-    case GLUT_KEY_PAGE_DOWN: return VK_NEXT;
-    case GLUT_KEY_HOME: return VK_HOME;
-    case GLUT_KEY_END: return VK_END;
-    case GLUT_KEY_INSERT: return VK_INSERT;
-    case GLUT_KEY_DELETE: return VK_DELETE;
-    case GLUT_KEY_NUM_LOCK: return VK_NUMLOCK;
-    case GLUT_KEY_BEGIN: return VK_CLEAR;
-    case GLUT_KEY_SHIFT_L: return VK_LSHIFT;
-    case GLUT_KEY_SHIFT_R: return VK_RSHIFT;
-    case GLUT_KEY_CTRL_L: return VK_LCONTROL;
-    case GLUT_KEY_CTRL_R: return VK_RCONTROL;
-    case GLUT_KEY_ALT_L: return VK_LMENU;
-    case GLUT_KEY_ALT_R: return VK_RMENU;
-    case GLUT_KEY_SUPER_L: return VK_LWIN;
-    case GLUT_KEY_SUPER_R: return VK_RWIN;
-    default: return 0;
-  }
-}
-
 namespace {
 
-// The window's X connection and window, once the callbacks are installed.
+// The window's X connection and window, once its focus is watched.
 Display* keyboardDisplay = nullptr;
 Window keyboardWindow = 0;
-
-bool ctrlHeld() { return (glutGetModifiers() & GLUT_ACTIVE_CTRL) != 0; }
 
 // Whether the key with this keysym is down on the keyboard right now.
 bool physicallyDown(KeySym keysym, const char (&keymap)[32]) {
@@ -231,19 +201,6 @@ int releasedControlKey(unsigned char key) {
   return virtualKeyOfCharacter(key, true);
 }
 
-void onCharacterDown(unsigned char key, int, int) {
-  bool ctrl = ctrlHeld();
-  platformKeyPressed(ctrl && isControlCharacter(key) ? pressedControlKey(key)
-                                                     : virtualKeyOfCharacter(key, ctrl));
-}
-void onCharacterUp(unsigned char key, int, int) {
-  bool ctrl = ctrlHeld();
-  platformKeyReleased(ctrl && isControlCharacter(key) ? releasedControlKey(key)
-                                                      : virtualKeyOfCharacter(key, ctrl));
-}
-void onSpecialDown(int key, int, int) { platformKeyPressed(virtualKeyOfSpecial(key)); }
-void onSpecialUp(int key, int, int) { platformKeyReleased(virtualKeyOfSpecial(key)); }
-
 // GLUT offers no focus callback and drops the focus events it does not use, so
 // the window's focus-out events are caught where Xlib converts them from the
 // wire, before GLUT sees them: keys released while another window has the focus
@@ -260,6 +217,18 @@ Bool onFocusOutFromWire(Display* display, XEvent* event, xEvent* wire) {
   return queued;
 }
 
+}  // namespace
+
+int virtualKeyOfCharacterPress(unsigned char key, bool ctrlHeld) {
+  return ctrlHeld && isControlCharacter(key) ? pressedControlKey(key)
+                                             : virtualKeyOfCharacter(key, ctrlHeld);
+}
+
+int virtualKeyOfCharacterRelease(unsigned char key, bool ctrlHeld) {
+  return ctrlHeld && isControlCharacter(key) ? releasedControlKey(key)
+                                             : virtualKeyOfCharacter(key, ctrlHeld);
+}
+
 void watchFocusOfCurrentWindow() {
   Display* display = glXGetCurrentDisplay();
   Window window = glXGetCurrentDrawable();
@@ -273,15 +242,4 @@ void watchFocusOfCurrentWindow() {
   }
   keyboardDisplay = display;
   keyboardWindow = window;
-}
-
-}  // namespace
-
-void installKeyboardCallbacks() {
-  watchFocusOfCurrentWindow();
-  glutIgnoreKeyRepeat(1);
-  glutKeyboardFunc(onCharacterDown);
-  glutKeyboardUpFunc(onCharacterUp);
-  glutSpecialFunc(onSpecialDown);
-  glutSpecialUpFunc(onSpecialUp);
 }

@@ -2,7 +2,8 @@
 // screen-width and screen-height indices, read from the X server named by
 // DISPLAY; 0 when there is none. Safe to call before main.
 //
-// Every call goes through one connection, opened on the first call and kept for
+// Every call goes through the platform's one X connection (the native window
+// layer's, platform/x11_connection.cpp), opened on the first call and kept for
 // the rest of the process: closing it would leave a server whose only client we
 // are without clients, and such a server resets and refuses the connection the
 // window makes next. A connection refused while the server is resetting for

@@ -5,7 +5,8 @@
 
 #include "platform/win32_window.h"
 
-// The X connection the windows live on (an Xlib Display*), null until a window call opened it.
+// The X connection the windows live on (an Xlib Display*), null until a window call or the
+// desktop size opened it.
 void* win32XDisplay();
 // The X window id behind a window of ours, 0 for anything else.
 unsigned long win32XWindow(HWND window);

@@ -1,7 +1,13 @@
-// The one X connection of the native window layer, opened on first use, and the trap that turns
-// the X errors of a request into a failed call.
+// The one X connection of the platform layer, opened on first use in each process and kept for
+// the rest of it: the native window layer's windows live on it and the desktop size is read
+// through it. Also the trap that turns the X errors of a request into a failed call.
 #include <X11/Xlib.h>
+#include <time.h>
+#include <unistd.h>
 
+#include <cstdlib>
+
+#include "platform/screen.h"
 #include "platform/win32_window.h"
 #include "platform/win32_window_testing.h"
 #include "platform/x11_private.h"
@@ -17,6 +23,31 @@ int recordXError(Display*, XErrorEvent* error) {
   return 0;
 }
 
+pid_t displayOwner = 0;  // the process that opened the connection; a forked child opens its own
+
+const int kConnectTries = 40;
+const long kRetryPauseNs = 10 * 1000 * 1000;  // 40 tries 10 ms apart: under half a second
+
+bool displayNamed() {
+  const char* name = std::getenv("DISPLAY");
+  return name != nullptr && name[0] != '\0';
+}
+
+// A new connection to the server DISPLAY names; null when none answers. A connection refused
+// while the server is resetting for another client that just left is tried again for a while.
+Display* connectToNamedDisplay() {
+  if (!displayNamed()) return nullptr;
+  Display* connection = nullptr;
+  for (int attempt = 0; attempt < kConnectTries && connection == nullptr; ++attempt) {
+    if (attempt > 0) {
+      timespec pause{0, kRetryPauseNs};
+      nanosleep(&pause, nullptr);
+    }
+    connection = XOpenDisplay(nullptr);
+  }
+  return connection;
+}
+
 }  // namespace
 
 namespace x11windows {
@@ -29,9 +60,11 @@ Atom motifHintsAtom = 0;
 
 // The connection, opened on first use; null when there is no display.
 Display* openDisplay() {
+  if (display != nullptr && displayOwner != getpid()) display = nullptr;
   if (display != nullptr) return display;
-  display = XOpenDisplay(nullptr);
+  display = connectToNamedDisplay();
   if (display == nullptr) return nullptr;
+  displayOwner = getpid();
   screen = DefaultScreen(display);
   protocolsAtom = XInternAtom(display, "WM_PROTOCOLS", False);
   deleteWindowAtom = XInternAtom(display, "WM_DELETE_WINDOW", False);
@@ -69,3 +102,17 @@ DWORD errorOfXError(int code) {
 }  // namespace x11windows
 
 void* win32XDisplay() { return display; }
+
+int GetSystemMetrics(int metric) {
+  if (metric != SM_CXSCREEN && metric != SM_CYSCREEN) return 0;
+  if (openDisplay() == nullptr) return 0;
+  // The root window's geometry is the desktop's current size (it follows mode changes).
+  Window root;
+  int x, y;
+  unsigned width, height, border, depth;
+  if (!XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &width, &height, &border,
+                    &depth)) {
+    return 0;
+  }
+  return static_cast<int>(metric == SM_CXSCREEN ? width : height);
+}

@@ -38,7 +38,7 @@ Record* ownRecord(Record (&table)[N], const Record* handle) {
   return nullptr;
 }
 
-// ---- The X connection and X error trapping (platform/x11_connection.cpp)
+// ---- The X connection and X error trapping (platform/x11_connection.cpp, with the desktop size)
 
 extern Display* display;
 extern int screen;
@@ -46,7 +46,8 @@ extern Atom protocolsAtom;
 extern Atom deleteWindowAtom;
 extern Atom motifHintsAtom;
 
-// The connection, opened on first use; null when there is no display.
+// The connection, opened on first use in this process (a forked child opens its own) and kept;
+// null when no server answers. A refused connection is tried again for under half a second.
 Display* openDisplay();
 
 // Catches the X errors of the requests made while it lives, so a refused request becomes a

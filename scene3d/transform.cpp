@@ -13,7 +13,7 @@
 
 #include "app/frame_clock.h"
 #include "app/input.h"
-#include "platform/keyboard.h"
+#include "platform/virtual_keys.h"
 #include "util/file_records.h"
 #include "util/text_tools.h"
 

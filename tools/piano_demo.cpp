@@ -17,7 +17,7 @@
 #include "app/app.h"
 #include "app/frame_clock.h"
 #include "app/input.h"
-#include "platform/keyboard.h"
+#include "platform/virtual_keys.h"
 #include "scene3d/piano.h"
 #include "scene3d/tunnel.h"
 #include "text/font.h"
@@ -113,7 +113,7 @@ void drawCaption() {
 
 }  // namespace
 
-void gameFrame() {
+void pianoFrame() {
   drawTunnelLayer();
   drawPianoLayer();
   drawCaption();
@@ -134,5 +134,5 @@ int main() {
   piano.tiltY = 0;
   piano.tiltZ = 0;
   loadFontOrFail(fontTable[0], kCaptionFont, 40);
-  app.run();
+  app.run(pianoFrame);
 }

@@ -23,7 +23,7 @@
 #include "game/game_state.h"
 #include "game/screens.h"
 #include "game/startup_assets.h"
-#include "platform/keyboard.h"
+#include "platform/virtual_keys.h"
 #include "text/font.h"
 
 namespace {
@@ -104,7 +104,7 @@ void holdStill() {
 
 }  // namespace
 
-void gameFrame() {
+void previewFrame() {
   holdStill();
   drawGameScreen();
   if (keyHeld[VK_ESCAPE] == 1) std::exit(0);
@@ -118,5 +118,5 @@ int main(int argc, char** argv) {
   loadGamePictures();
   loadFontOrFail(fontTable[kTextFont], gameFonts[kTextFont], gameFontSize);
   stageStill();
-  app.run();
+  app.run(previewFrame);
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/screen.h"
+#include "platform/win32_window_testing.h"
 #include "tests/support/private_x_server.h"
 #include "tests/support/test_support.h"
 
@@ -67,6 +68,33 @@ TEST(DesktopSize, ReadThroughOneConnectionThatKeepsTheServerUp) {
   EXPECT_TRUE(end.exitedNormally);
   EXPECT_EQ(end.exitStatus, 0) << "10/11: wrong size, 12: the server reset between the readings "
                                   "and the next client";
+}
+
+// The desktop size opens the connection the native windows then use, and a forked child opens
+// one of its own instead of writing into its parent's (two processes on one socket garble both).
+// Both processes here are children, so the test program itself keeps no connection.
+TEST(DesktopSize, OneConnectionPerProcessSharedWithTheWindows) {
+  PrivateXServer server;
+  ASSERT_FALSE(server.display().empty()) << "no Xvfb";
+  testsupport::TempDir folder;
+  testsupport::ChildEnd end = testsupport::runInChild(folder.path(), [&server] {
+    alarm(20);
+    server.makeDefault();
+    if (GetSystemMetrics(SM_CXSCREEN) != 1280) _exit(10);
+    void* ownConnection = win32XDisplay();
+    if (ownConnection == nullptr) _exit(11);
+    testsupport::ChildEnd child = testsupport::runInChild(".", [ownConnection] {
+      if (GetSystemMetrics(SM_CYSCREEN) != 1024) _exit(20);
+      _exit(win32XDisplay() != ownConnection ? 0 : 21);
+    });
+    if (!child.exitedNormally) _exit(12);
+    if (child.exitStatus != 0) _exit(child.exitStatus);
+    _exit(GetSystemMetrics(SM_CXSCREEN) == 1280 && win32XDisplay() == ownConnection ? 0 : 13);
+  });
+  EXPECT_TRUE(end.exitedNormally);
+  EXPECT_EQ(end.exitStatus, 0) << "10/20: wrong size, 11: the windows' connection is another one, "
+                                  "21: the child used its parent's connection, 13: the parent's "
+                                  "connection changed";
 }
 
 TEST(DesktopSize, UnknownMetricsAndNoServerGiveZero) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
+#include "app/glut_backend.h"
 #include "platform/keyboard.h"
 
 namespace {

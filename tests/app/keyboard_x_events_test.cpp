@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "app/glut_backend.h"
 #include "app/input.h"
 #include "platform/keyboard.h"
 #include "tests/support/private_x_server.h"
@@ -99,6 +100,16 @@ class KeyboardXEvents : public ::testing::Test {
     elsewhere = XCreateSimpleWindow(other, DefaultRootWindow(other), 400, 0, 100, 100, 0, 0, 0);
     XMapWindow(other, elsewhere);
     pumpUntil([] { return viewable(gameWindow) && viewable(elsewhere); });
+  }
+  // The server goes with the suite, after GLUT has closed its connection to it.
+  static void TearDownTestSuite() {
+    if (other != nullptr) {
+      XCloseDisplay(other);
+      glutExit();
+    }
+    other = nullptr;
+    delete server;
+    server = nullptr;
   }
   void SetUp() override {
     if (other == nullptr) GTEST_SKIP() << "no Xvfb";

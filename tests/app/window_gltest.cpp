@@ -5,14 +5,30 @@
 
 #include "app/app.h"
 #include "app/frame_clock.h"
+#include "app/glut_backend.h"
 #include "app/input.h"
 #include "platform/keyboard.h"
+#include "tests/support/private_x_server.h"
 
 namespace {
 
+testsupport::PrivateXServer* server = nullptr;
+
 class WindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { app.createWindow(1024, 768, "03-Zentrova"); }
+  // A server of the suite's own: the frames here count keys held across frames, and a window of
+  // another test taking the focus on the shared server would release them.
+  static void SetUpTestSuite() {
+    server = new testsupport::PrivateXServer;
+    if (!server->display().empty()) server->makeDefault();
+    app.createWindow(1024, 768, "03-Zentrova");
+  }
+  // The server goes with the suite, after GLUT has closed its connection to it.
+  static void TearDownTestSuite() {
+    glutExit();
+    delete server;
+    server = nullptr;
+  }
 };
 
 TEST_F(WindowTest, CreateWindowFixesSizesAndStates) {
@@ -86,8 +102,8 @@ TEST_F(WindowTest, DisplayFrameAdvancesClockAndInputThenLeavesModelview) {
 
 // Something is drawn first, then one real frame runs: its clear must leave
 // black where the drawing was (the back buffer keeps what the frame left in it
-// after the swap with this GL; the game frame draws nothing here, its sprite
-// table is empty).
+// after the swap with this GL; no frame function is registered here, so the
+// frame draws nothing).
 TEST_F(WindowTest, FrameClearsToBlack) {
   GLfloat clear[4];
   glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
@@ -109,6 +125,54 @@ TEST_F(WindowTest, FrameClearsToBlack) {
     glReadPixels(spot, spot, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, after);
     EXPECT_EQ(after[0] + after[1] + after[2], 0) << "at " << spot;
   }
+}
+
+// What the registered frame function saw when displayFrame ran it.
+struct FrameSeen {
+  int runs;
+  int keyCounter;
+  GLint matrixMode;
+  GLfloat modelviewX;
+  int pixelSum;
+} seen;
+
+void probeFrame() {
+  seen.runs += 1;
+  seen.keyCounter = keyHeld['P'];
+  glGetIntegerv(GL_MATRIX_MODE, &seen.matrixMode);
+  GLfloat modelview[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+  seen.modelviewX = modelview[12];
+  unsigned char pixel[3] = {9, 9, 9};
+  glReadPixels(10, 10, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, pixel);
+  seen.pixelSum = pixel[0] + pixel[1] + pixel[2];
+}
+
+// The frame function runs once per displayFrame, after the input is taken over
+// and the window cleared, with a fresh model-view matrix; once taken back, none runs.
+TEST_F(WindowTest, DisplayFrameRunsTheRegisteredFrameAfterInputAndClear) {
+  glDisable(GL_TEXTURE_2D);
+  glColor3f(1, 1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glRectf(0, 0, 1024, 768);
+  glEnable(GL_TEXTURE_2D);
+  glTranslatef(5, 0, 0);
+  glMatrixMode(GL_PROJECTION);
+  platformKeyPressed('P');
+  seen = FrameSeen{};
+  setFrameFunction(probeFrame);
+  displayFrame();
+  setFrameFunction(nullptr);
+  EXPECT_EQ(seen.runs, 1);
+  EXPECT_EQ(seen.keyCounter, 1);
+  EXPECT_EQ(seen.matrixMode, GL_MODELVIEW);
+  EXPECT_EQ(seen.modelviewX, 0.0f);
+  EXPECT_EQ(seen.pixelSum, 0) << "the frame ran before the clear";
+  displayFrame();
+  EXPECT_EQ(seen.runs, 1);
+  platformKeyReleased('P');
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 }  // namespace

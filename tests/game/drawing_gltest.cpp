@@ -11,7 +11,7 @@
 #include "game/game_state.h"
 #include "game/screens.h"
 #include "game/shots.h"
-#include "platform/keyboard.h"
+#include "platform/virtual_keys.h"
 #include "tests/game/drawn_quads.h"
 #include "tests/game/game_fixtures.h"
 

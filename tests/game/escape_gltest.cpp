@@ -5,7 +5,7 @@
 
 #include "game/game_state.h"
 #include "game/screens.h"
-#include "platform/keyboard.h"
+#include "platform/virtual_keys.h"
 #include "tests/game/game_fixtures.h"
 
 using namespace gametest;

@@ -9,7 +9,7 @@
 #include "game/field.h"
 #include "game/game_state.h"
 #include "game/shots.h"
-#include "platform/keyboard.h"
+#include "platform/virtual_keys.h"
 #include "tests/game/game_fixtures.h"
 
 using namespace gametest;

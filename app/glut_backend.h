@@ -1,0 +1,35 @@
+// Failures: none reported; without a display GLUT ends the process as the window opens.
+//
+// The application's GLUT backend (app/glut_backend.cpp): every GLUT call of the
+// toolkit and every callback GLUT calls, registered in one place by
+// App::createWindow. The callbacks only record: the mouse callbacks the latest
+// report into the mouse record (app/input.h), the key callbacks presses and
+// releases into the platform's keyboard snapshot (platform/keyboard.h), the
+// reshape callback the window's size. The display callback runs one frame.
+// Programs use app/app.h; tests and benchmarks include this header to drive the
+// callbacks by hand.
+#pragma once
+
+#include "app/app.h"
+
+// The frame function displayFrame runs from now on; null runs none (the
+// default). App::run sets it; for programs that run frames without run.
+void setFrameFunction(FrameFunction frame);
+
+// GLUT display callback: clock, input, sound, clear, one frame of the registered
+// frame function, swap, and a request for the next redisplay.
+void displayFrame();
+// GLUT reshape callback: records the window's size, viewport to the window,
+// projection to the logical scene (so the scene stretches with the window).
+void onReshape(int w, int h);
+// GLUT mouse button callback: records the button flag and the flipped position.
+void onMouseButton(int button, int state, int x, int y);
+// GLUT motion and passive-motion callback: records the flipped position.
+void onMouseMotion(int x, int y);
+
+// Registers the GLUT keyboard, keyboard-up, special and special-up callbacks of
+// the current window and turns key repeat off, so the snapshot sees real presses.
+// Also watches the window's focus: when it leaves, every key held is released.
+void installKeyboardCallbacks();
+// Virtual-key code of a GLUT special key, 0 when it has none.
+int virtualKeyOfSpecial(int glutKey);
