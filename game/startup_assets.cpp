@@ -1,6 +1,10 @@
 #include "game/startup_assets.h"
 
+#include <string>
+#include <vector>
+
 #include "app/app.h"
+#include "gfx/texture_loader.h"
 #include "game/game_state.h"
 #include "text/font.h"
 
@@ -33,6 +37,10 @@ const char* const gameFonts[gameFontCount] = {
 };
 
 void loadGamePictures() {
+  // The large pictures are decoded on threads while the ones before them upload.
+  std::vector<std::string> paths;
+  for (const PictureEntry& picture : gamePictures) paths.push_back(picture.path);
+  prefetchPictures(paths);
   for (const PictureEntry& picture : gamePictures) {
     app.loadSprite(picture.path, picture.slot, picture.blackIsTransparent);
   }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <vector>
 
 #include "gfx/bmp_reader.h"
@@ -112,21 +113,53 @@ void uploadSurface(SDL_Surface* surface, GLint internalFormat, GLenum format) {
   uploadPackedRows(internalFormat, format, surface->w, surface->h, pixels);
 }
 
-// The SDL_image road: decode, size into the record, convert to the packed layout
-// (RGBA for PNG, RGB otherwise) unless the decoder made it already, upload.
-// Returns the blend flag.
-bool decodedPictureTexture(Sprite& slot, const std::string& path, bool isPng, GLuint& texture) {
-  SDL_Surface* decoded = IMG_Load(nativePath(path).c_str());
-  if (decoded == nullptr) fatalError(path);
-  slot.width = decoded->w;
-  slot.height = decoded->h;
+// The picture decoded by SDL_image and converted to the packed layout (RGBA for
+// PNG, RGB otherwise) unless the decoder made it already; null when either fails.
+// Touches no GL and no shared state, so it also runs on the prefetch threads.
+SDL_Surface* decodeInPackedLayout(const std::string& nativeFile, bool isPng) {
+  SDL_Surface* decoded = IMG_Load(nativeFile.c_str());
+  if (decoded == nullptr) return nullptr;
   SDL_PixelFormat format = packedByteFormat(isPng);
-  SDL_Surface* converted = decoded;
-  if (!hasLayout(*decoded->format, format)) {
-    converted = SDL_ConvertSurface(decoded, &format, SDL_SWSURFACE);
-    SDL_FreeSurface(decoded);
-    if (converted == nullptr) fatalError(path);
+  if (hasLayout(*decoded->format, format)) return decoded;
+  SDL_Surface* converted = SDL_ConvertSurface(decoded, &format, SDL_SWSURFACE);
+  SDL_FreeSurface(decoded);
+  return converted;
+}
+
+// Pictures being decoded ahead by prefetchPictures, each taken once by loadTexture.
+struct PrefetchedPicture {
+  std::string path;
+  std::future<SDL_Surface*> surface;
+};
+std::vector<PrefetchedPicture> prefetched;
+
+// The surface decoded ahead for path (waiting for it), or null when there is none
+// or it could not be decoded.
+SDL_Surface* takePrefetched(const std::string& path) {
+  for (auto entry = prefetched.begin(); entry != prefetched.end(); ++entry) {
+    if (entry->path != path) continue;
+    SDL_Surface* surface = entry->surface.get();
+    prefetched.erase(entry);
+    return surface;
   }
+  return nullptr;
+}
+
+// The extension of path in lower case, which picks the road a picture takes.
+std::string lowerCaseExtension(const std::string& path) {
+  std::string extension = pathTools.extensionOf(path);
+  makeLowerCase(extension);
+  return extension;
+}
+
+// The SDL_image road: the picture decoded ahead or decoded now, its size into the
+// record, uploaded. Returns the blend flag.
+bool decodedPictureTexture(Sprite& slot, const std::string& path, bool isPng, GLuint& texture) {
+  SDL_Surface* converted = takePrefetched(path);
+  if (converted == nullptr) converted = decodeInPackedLayout(nativePath(path), isPng);
+  if (converted == nullptr) fatalError(path);
+  slot.width = converted->w;
+  slot.height = converted->h;
   texture = newNearestTexture();
   SDL_LockSurface(converted);
   if (isPng) {
@@ -143,8 +176,7 @@ bool decodedPictureTexture(Sprite& slot, const std::string& path, bool isPng, GL
 
 void loadTexture(Sprite& slot, const std::string& path, bool blackIsTransparent) {
   if (!fileTools.fileExists(path)) fatalError(path);
-  std::string extension = pathTools.extensionOf(path);
-  makeLowerCase(extension);
+  const std::string extension = lowerCaseExtension(path);
   GLuint texture = 0;
   bool blend = false;
   if (extension == "bmp") {
@@ -160,6 +192,20 @@ void loadTexture(Sprite& slot, const std::string& path, bool blackIsTransparent)
   }
   slot.blend = blend;
   slot.texture = static_cast<int32_t>(texture);
+}
+
+void prefetchPictures(const std::vector<std::string>& paths) {
+  // The decoders are set up here, once, so the threads only read SDL_image's state.
+  IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG);
+  for (const std::string& path : paths) {
+    const std::string extension = lowerCaseExtension(path);
+    // Only regular files are read ahead (never a pipe that would hold a thread);
+    // BMP files are small and read by loadTexture itself.
+    if (extension == "bmp" || !fileTools.fileExists(path)) continue;
+    prefetched.push_back(PrefetchedPicture{
+        path, std::async(std::launch::async, decodeInPackedLayout, nativePath(path),
+                         extension == "png")});
+  }
 }
 
 GLuint bmpTexture(const std::string& path, BmpAlpha alpha, int32_t& width, int32_t& height) {

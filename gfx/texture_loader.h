@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gfx/sprite.h"
 #include "util/text_tools.h"  // makeLowerCase, makeUpperCase
@@ -21,6 +22,13 @@
 // black-key RGBA texture (blended) or the plain RGB one (opaque); PNG is always
 // RGBA and blended, any other extension RGB and opaque.
 void loadTexture(Sprite& slot, const std::string& path, bool blackIsTransparent);
+
+// Starts decoding, on threads of their own, the pictures at paths that loadTexture
+// reads through SDL_image (every extension but BMP; regular files only), so that
+// the loadTexture calls that follow only upload them. Each picture decoded ahead
+// is used once, by the next loadTexture of the same path; one that cannot be
+// decoded ahead is read there as usual, with the usual failure. Needs no GL context.
+void prefetchPictures(const std::vector<std::string>& paths);
 
 // Alpha of a BMP texture: none (opaque GL_RGB8), 0 for pure black and 255 otherwise,
 // or the largest of red, green and blue (both GL_RGBA8).

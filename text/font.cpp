@@ -8,11 +8,15 @@
 #include "text/font.h"
 
 #include <climits>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "gfx/texture_loader.h"
 #include "platform/native_path.h"
@@ -96,15 +100,27 @@ std::unique_ptr<unsigned char[]> glyphTexels(const FT_Bitmap& bitmap,
 
 // The glyph's list: bind its texture, move by the left bearing, draw the quad
 // with its bottom edge at (top - rows) from the baseline, move by the advance.
-void compileGlyphList(GLuint list, GLuint texture, const RenderedGlyph& glyph,
+// Where a glyph's bitmap sits from the pen, in pixels.
+struct GlyphPlace {
+  int left;  // left bearing
+  int top;   // height of the top row above the baseline
+  int width;
+  int rows;
+};
+
+GlyphPlace placeOf(const RenderedGlyph& glyph) {
+  return GlyphPlace{glyph.left(), glyph.top(), glyph.width(), glyph.rows()};
+}
+
+void compileGlyphList(GLuint list, GLuint texture, const GlyphPlace& glyph,
                       const GlyphTextureLayout& layout, float advance) {
-  float width = static_cast<float>(glyph.width());
-  float rows = static_cast<float>(glyph.rows());
+  float width = static_cast<float>(glyph.width);
+  float rows = static_cast<float>(glyph.rows);
   glNewList(list, GL_COMPILE);
   glBindTexture(GL_TEXTURE_2D, texture);
-  glTranslatef(static_cast<float>(glyph.left()), 0, 0);
+  glTranslatef(static_cast<float>(glyph.left), 0, 0);
   glPushMatrix();
-  glTranslatef(0, static_cast<float>(glyph.top()) - rows, 0);
+  glTranslatef(0, static_cast<float>(glyph.top) - rows, 0);
   glBegin(GL_QUADS);
   glTexCoord2d(0, 0);
   glVertex2f(0, rows);
@@ -176,14 +192,152 @@ float buildGlyph(FT_Face face, unsigned char code, GLuint listBase, GLuint* text
   RenderedGlyph glyph(face, code);
   float advance = static_cast<float>(face->glyph->advance.x >> 6);
   GlyphTextureLayout layout = uploadGlyphTexture(textures[code], glyph.bitmap());
-  compileGlyphList(listBase + code, textures[code], glyph, layout, advance);
+  compileGlyphList(listBase + code, textures[code], placeOf(glyph), layout, advance);
   return advance;
 }
 
-void createGlyphLists(Font& font) {
+namespace {
+
+// A glyph rendered and laid out on a worker thread, waiting for its GL upload. It
+// holds nothing of FreeType's, whose glyphs belong to the worker's instance.
+struct PreparedGlyph {
+  enum class State { pending, ready, failed, leftToCaller };
+  State state = State::pending;
+  std::string error;  // FreeType's message when failed
+  GlyphPlace place{};
+  std::unique_ptr<unsigned char[]> texels;
+  GlyphTextureLayout layout{};
+  float advance = 0;
+};
+
+// Renders the glyphs of a font on worker threads, each with a FreeType instance and
+// face of its own (a face is not safe to share between threads) over the font file's
+// bytes as the caller's face holds them in memory, so the file is never opened again;
+// the caller uploads them in increasing code order. A worker that cannot open its
+// face leaves its codes to the caller, which then builds them as buildGlyph does.
+class GlyphRenderers {
+ public:
+  GlyphRenderers(const FT_Byte* fontBytes, FT_Long length, int size, int workerCount)
+      : bytes_(fontBytes), length_(length), size_(size), workerCount_(workerCount) {
+    for (int worker = 0; worker < workerCount_; ++worker) {
+      threads_.emplace_back([this, worker] { render(worker); });
+    }
+  }
+  ~GlyphRenderers() {
+    for (std::thread& thread : threads_) thread.join();
+  }
+  GlyphRenderers(const GlyphRenderers&) = delete;
+  GlyphRenderers& operator=(const GlyphRenderers&) = delete;
+
+  // Waits until the worker has finished with code's glyph.
+  PreparedGlyph& wait(int code) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return glyphs_[code].state != PreparedGlyph::State::pending; });
+    return glyphs_[code];
+  }
+
+ private:
+  void finish(int code, PreparedGlyph&& result) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    glyphs_[code] = std::move(result);
+    done_.notify_all();
+  }
+
+  static PreparedGlyph prepare(FT_Face face, unsigned char code) {
+    PreparedGlyph result;
+    try {
+      RenderedGlyph glyph(face, code);
+      result.advance = static_cast<float>(face->glyph->advance.x >> 6);
+      result.place = placeOf(glyph);
+      result.layout = glyphTextureLayout(glyph.width(), glyph.rows());
+      result.texels = glyphTexels(glyph.bitmap(), result.layout);
+      result.state = PreparedGlyph::State::ready;
+    } catch (const std::runtime_error& error) {
+      result.state = PreparedGlyph::State::failed;
+      result.error = error.what();
+    }
+    return result;
+  }
+
+  // Worker w takes the codes above kLastCodeWithoutGlyph that are w modulo the count.
+  void render(int worker) {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    bool opened = FT_Init_FreeType(&library) == 0 &&
+                  FT_New_Memory_Face(library, bytes_, length_, 0, &face) == 0;
+    if (opened) FT_Set_Char_Size(face, size_ * 64, size_ * 64, 96, 96);
+    for (int code = kLastCodeWithoutGlyph + 1 + worker; code < glyphTextureCount;
+         code += workerCount_) {
+      PreparedGlyph result;
+      if (opened) {
+        result = prepare(face, static_cast<unsigned char>(code));
+      } else {
+        result.state = PreparedGlyph::State::leftToCaller;
+      }
+      finish(code, std::move(result));
+    }
+    if (face != nullptr) FT_Done_Face(face);
+    if (library != nullptr) FT_Done_FreeType(library);
+  }
+
+  const FT_Byte* bytes_;
+  FT_Long length_;
+  int size_;
+  int workerCount_;
+  PreparedGlyph glyphs_[glyphTextureCount];
+  std::mutex mutex_;
+  std::condition_variable done_;
+  std::vector<std::thread> threads_;
+};
+
+// Up to four workers, none on a single processor (the caller then builds every glyph).
+int glyphWorkerCount() {
+  unsigned processors = std::thread::hardware_concurrency();
+  if (processors <= 1) return 0;
+  return processors < 4 ? static_cast<int>(processors) : 4;
+}
+
+// What buildGlyph does for one code, from the worker's rendering.
+float buildPreparedGlyph(const PreparedGlyph& prepared, unsigned char code, GLuint listBase,
+                         GLuint* textures) {
+  glBindTexture(GL_TEXTURE_2D, textures[code]);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  uploadPackedRows(GL_RGBA, GL_RGBA, prepared.layout.width, prepared.layout.height,
+                   prepared.texels.get());
+  compileGlyphList(listBase + code, textures[code], prepared.place, prepared.layout,
+                   prepared.advance);
+  return prepared.advance;
+}
+
+void reserveGlyphNames(Font& font) {
   font.listBase = glGenLists(glyphListCount);
   font.textures = new GLuint[glyphTextureCount];
   glGenTextures(glyphTextureCount, font.textures);
+}
+
+// createGlyphLists with the rendering on worker threads: the same textures, lists
+// and advances, made in the same order; a FreeType failure is thrown at its code,
+// after the glyphs below it are built, as in createGlyphLists.
+void createGlyphListsTogether(Font& font, const FT_StreamRec& file, int workers) {
+  reserveGlyphNames(font);
+  GlyphRenderers renderers(file.base, static_cast<FT_Long>(file.size), font.size, workers);
+  for (int code = kLastCodeWithoutGlyph + 1; code < glyphTextureCount; ++code) {
+    const unsigned char byte = static_cast<unsigned char>(code);
+    PreparedGlyph& prepared = renderers.wait(code);
+    if (prepared.state == PreparedGlyph::State::failed) throw std::runtime_error(prepared.error);
+    font.advance[code] =
+        prepared.state == PreparedGlyph::State::ready
+            ? buildPreparedGlyph(prepared, byte, font.listBase, font.textures)
+            : buildGlyph(font.face, byte, font.listBase, font.textures);
+    prepared.texels.reset();  // its memory back as soon as it is on the GL side
+  }
+}
+
+}  // namespace
+
+void createGlyphLists(Font& font) {
+  reserveGlyphNames(font);
   for (int code = kLastCodeWithoutGlyph; code < glyphTextureCount; ++code) {
     font.advance[code] =
         buildGlyph(font.face, static_cast<unsigned char>(code), font.listBase, font.textures);
@@ -224,7 +378,16 @@ void createFont(Font& font, const std::string& path, int size) {
   }
   FT_Set_Char_Size(font.face, size * 64, size * 64, 96, 96);
   font.size = size;
-  createGlyphLists(font);
+  // The glyphs are rendered on worker threads where there are processors to spare:
+  // the GL uploads, which need this thread's context, overlap the rendering.
+  // That needs the file in memory, as FreeType maps it; otherwise all is built here.
+  const int workers = glyphWorkerCount();
+  const FT_StreamRec* file = font.face->stream;
+  if (workers > 0 && file != nullptr && file->base != nullptr && file->size <= LONG_MAX) {
+    createGlyphListsTogether(font, *file, workers);
+  } else {
+    createGlyphLists(font);
+  }
 }
 
 void loadFontOrFail(Font& font, const std::string& path, int size) {

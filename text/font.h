@@ -46,6 +46,10 @@ extern Font fontTable[fontEntryCount];
 // Opens the face at path, sets its size and builds every glyph's texture and list.
 // Throws std::runtime_error with a fixed message on a FreeType failure, and with
 // fontSizeTooLarge, before opening anything, for a size that does not fit.
+// With processors to spare the glyphs are rendered on up to four worker threads,
+// each with a FreeType instance of its own over the face's bytes in memory, while
+// this thread uploads them in increasing code order: the result, and where a
+// failure stops, are those of createGlyphLists.
 void createFont(Font& font, const std::string& path, int size);
 // createFont with the fatal policy: a font that cannot be created ends the
 // program through fatalError, with the message createFont throws.

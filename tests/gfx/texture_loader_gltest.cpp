@@ -221,6 +221,36 @@ TEST_F(TextureLoaderTest, PathWithoutDotIsDecodedAsRgb) {
   EXPECT_EQ(level.pixels, rgb);
 }
 
+// A picture decoded ahead uploads what loadTexture would have read itself, and
+// is used once: the same path loads again afterwards, from the file.
+TEST_F(TextureLoaderTest, PicturesDecodedAheadLoadAsTheFilesDo) {
+  const Bytes rgba = gradient(5, 3, 4);
+  const std::string png = dir.file("ahead.png");
+  const std::string jpeg = dir.file("ahead.jpg");
+  ASSERT_TRUE(picturefixtures::writePng(png, 5, 3, 4, rgba));
+  Bytes flat;
+  for (int i = 0; i < 5 * 3; ++i) flat.insert(flat.end(), {200, 40, 90});
+  ASSERT_TRUE(picturefixtures::writeJpeg(jpeg, 5, 3, flat));
+  const std::pair<std::string, GLenum> pictures[] = {{png, GL_RGBA}, {jpeg, GL_RGB}};
+  std::vector<Level0> fromFile;
+  for (const auto& picture : pictures) {
+    fromFile.push_back(readTexture(load(picture.first, true).texture, picture.second));
+  }
+  prefetchPictures({png, jpeg, dir.file("missing.png")});
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < 2; ++i) {
+      SCOPED_TRACE(pictures[i].first + " round " + std::to_string(round));
+      Sprite slot = load(pictures[i].first, true);
+      EXPECT_EQ(slot.width, 5);
+      EXPECT_EQ(slot.height, 3);
+      EXPECT_EQ(slot.blend, pictures[i].second == GL_RGBA);
+      Level0 level = readTexture(slot.texture, pictures[i].second);
+      EXPECT_EQ(level.internalFormat, fromFile[i].internalFormat);
+      EXPECT_EQ(level.pixels, fromFile[i].pixels);
+    }
+  }
+}
+
 TEST_F(TextureLoaderTest, UploadLeavesThePixelStoreAsItWas) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
   Sprite slot = load(bmp("odd.bmp", 3, 3, gradient(3, 3, 3)), false);

@@ -1,8 +1,10 @@
 // Texture loading without a GL context: case folding, and the fatal ends that
-// come before any texture is made (missing file, undecodable picture, bad BMP).
+// come before any texture is made (missing file, undecodable picture, bad BMP),
+// the same whether or not the picture was decoded ahead.
 #include "gfx/texture_loader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -33,16 +35,38 @@ TEST(LoadTextureFatal, EndsWithTheMessageOfItsCause) {
       {"short.bmp", std::string(20, 'B'), false, "Oups ! BMP != 54... I did it again!"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
     const std::string path = dir.file(c.name);
     if (!c.bytes.empty()) writeFile(path, c.bytes);
-    ChildEnd end = runInChild(dir.path(), [&] {
-      Sprite slot = {};
-      loadTexture(slot, path, true);
-    });
-    EXPECT_EQ(end.exitStatus, 0);
-    EXPECT_EQ(end.report, c.pathIsMessage ? path : c.message);
+    for (bool decodedAhead : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (decodedAhead ? " decoded ahead" : ""));
+      ChildEnd end = runInChild(dir.path(), [&] {
+        if (decodedAhead) prefetchPictures({path});
+        Sprite slot = {};
+        loadTexture(slot, path, true);
+      });
+      EXPECT_EQ(end.exitStatus, 0);
+      EXPECT_EQ(end.report, c.pathIsMessage ? path : c.message);
+    }
   }
+}
+
+// A named pipe is no picture: it is neither read ahead nor opened (no thread
+// waits on it for a writer), and loading it ends as a missing file does.
+TEST(LoadTextureFatal, NamedPipeIsNeverOpened) {
+  TempDir dir;
+  const std::string path = dir.file("pipe.png");
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  ChildEnd end = runInChild(
+      dir.path(),
+      [&] {
+        prefetchPictures({path});
+        Sprite slot = {};
+        loadTexture(slot, path, true);
+      },
+      20);
+  EXPECT_FALSE(end.timedOut);
+  EXPECT_EQ(end.exitStatus, 0);
+  EXPECT_EQ(end.report, path);
 }
 
 TEST(BmpMakersFatal, MissingFileEndsWithItsPath) {

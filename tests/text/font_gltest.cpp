@@ -312,6 +312,43 @@ struct FitCase {
   bool fits;
 };
 
+// createFont renders on worker threads where it can; every code must come out as
+// createGlyphLists builds it on the caller's thread: advance, texture and quad.
+TEST(CreateFont, BuildsEveryGlyphAsCreateGlyphListsDoes) {
+  testsupport::ensureGlContext();
+  Font together;
+  createFont(together, texttest::kDejaVuSans, 30);
+  Font alone;
+  ASSERT_EQ(FT_Init_FreeType(&alone.library), 0);
+  ASSERT_EQ(FT_New_Face(alone.library, texttest::kDejaVuSans, 0, &alone.face), 0);
+  FT_Set_Char_Size(alone.face, 30 * 64, 30 * 64, 96, 96);
+  alone.size = 30;
+  createGlyphLists(alone);
+  int differing = 0;
+  for (int code = 0; code < glyphTextureCount; ++code) {
+    TextureImage a = readTexture(together.textures[code]);
+    TextureImage b = readTexture(alone.textures[code]);
+    auto quad = [](const Font& font, int c) {
+      return texttest::feedbackVertices([&] {
+        glPushMatrix();
+        glCallList(font.listBase + c);
+        glPopMatrix();
+      });
+    };
+    std::vector<texttest::Point> quadA = quad(together, code), quadB = quad(alone, code);
+    bool same = together.advance[code] == alone.advance[code] && a.width == b.width &&
+                a.height == b.height && a.rgba == b.rgba && quadA.size() == quadB.size();
+    for (size_t i = 0; same && i < quadA.size(); ++i) {
+      same = quadA[i].x == quadB[i].x && quadA[i].y == quadB[i].y;
+    }
+    if (!same) ADD_FAILURE() << "code " << code << " differs";
+    differing += same ? 0 : 1;
+  }
+  EXPECT_EQ(differing, 0);
+  releaseFont(together);
+  releaseFont(alone);
+}
+
 TEST(FontSizeFits, BoundsTheEmByTheTextureSideAndTheSizeByFixedPoint) {
   const FitCase cases[] = {
       {60, 16384, true},      // an 80-pixel em
