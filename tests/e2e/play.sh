@@ -21,11 +21,7 @@ e2e_name=play
 . "$(dirname "$0")/lib/harness.sh"
 . "$(dirname "$0")/lib/window_shots.sh"
 
-if command -v Xvfb >/dev/null 2>&1; then start_own_server; fi
-cp -r "$images" "$work/Images"
-cd "$work"
-"$game" &
-pid=$!
+start_game
 
 find_game_window
 eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -110,12 +106,7 @@ further_right=$(count_colour moved.png "$ship" 300 40 320 "$ship_y")
 xdotool keydown Escape
 sleep 0.1
 xdotool keyup Escape
-( sleep 10; kill "$pid" 2>/dev/null ) >/dev/null 2>&1 &
-watchdog=$!
-status=0
-wait "$pid" || status=$?
-kill "$watchdog" 2>/dev/null || true
-pid=""
+wait_for_end
 [ "$status" -eq 0 ] || fail "the game ended with status $status"
 [ ! -e ERROR.txt ] || fail "the game left ERROR.txt: $(cat ERROR.txt)"
 

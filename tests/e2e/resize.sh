@@ -18,11 +18,7 @@ e2e_name=resize
 . "$(dirname "$0")/lib/harness.sh"
 . "$(dirname "$0")/lib/window_shots.sh"
 
-if command -v Xvfb >/dev/null 2>&1; then start_own_server; fi
-cp -r "$images" "$work/Images"
-cd "$work"
-"$game" &
-pid=$!
+start_game
 find_game_window
 
 # The window's size now: $w x $h.
@@ -131,12 +127,7 @@ back=$(count_colour restarted.png "$alien" $band)
 
 # --- Escape ends the game with status 0 and no report -------------------------------------
 xdotool key Escape
-( sleep 10; kill "$pid" 2>/dev/null ) >/dev/null 2>&1 &
-watchdog=$!
-status=0
-wait "$pid" || status=$?
-kill "$watchdog" 2>/dev/null || true
-pid=""
+wait_for_end
 [ "$status" -eq 0 ] || fail "the game ended with status $status"
 [ ! -e ERROR.txt ] || fail "the game left ERROR.txt: $(cat ERROR.txt)"
 

@@ -52,8 +52,7 @@ run=0
 while [ "$run" -lt "$starts" ] && [ "$failed" -eq 0 ]; do
   run=$((run + 1))
   rm -f ERROR.txt
-  "$game" >"$work/output" 2>&1 &
-  pid=$!
+  start_game "$work/output"
   if ! window=$(wait_for_title); then
     status=0
     if kill -0 "$pid" 2>/dev/null; then
@@ -66,12 +65,7 @@ while [ "$run" -lt "$starts" ] && [ "$failed" -eq 0 ]; do
   fi
   # With no window manager the keyboard follows the pointer.
   xdotool mousemove --window "$window" 500 700 key Escape
-  ( sleep 10; kill "$pid" 2>/dev/null ) >/dev/null 2>&1 &
-  watchdog=$!
-  status=0
-  wait "$pid" || status=$?
-  kill "$watchdog" 2>/dev/null || true
-  pid=""
+  wait_for_end
   [ "$status" -eq 0 ] || fail "start $run: Escape ended the game with status $status: $(cat "$work/output")"
   [ ! -e ERROR.txt ] || fail "start $run: the game left ERROR.txt: $(cat ERROR.txt)"
 done

@@ -3,7 +3,7 @@
 # goes on to its other checks), and a clean-up at exit that stops the game
 # ($pid) and the private X server ($server) and removes $work, keeping it with
 # its screenshots (its path printed) when a check failed or KEEP_SHOTS=1. Also
-# brings in start_own_server.
+# brings in start_own_server, and start_game / wait_for_end for the game itself.
 work=$(mktemp -d "/tmp/zentrova-e2e-$e2e_name-XXXXXX")
 failed=0
 pid=""
@@ -26,3 +26,25 @@ fail() {
 }
 
 . "$(dirname "$0")/lib/own_x_server.sh"
+
+# Starts $game in $work with a copy of $images, on a server of its own when Xvfb
+# is there; the game's process id goes into $pid. Extra arguments are the file its
+# output goes to (default: inherited).
+start_game() {
+  if command -v Xvfb >/dev/null 2>&1 && [ -z "$server" ]; then start_own_server; fi
+  [ -d "$work/Images" ] || cp -r "$images" "$work/Images"
+  cd "$work"
+  if [ $# -gt 0 ]; then "$game" >"$1" 2>&1 & else "$game" & fi
+  pid=$!
+}
+
+# Waits for the game to end, killing it after 10 s; its exit status goes into
+# $status and $pid is cleared.
+wait_for_end() {
+  ( sleep 10; kill "$pid" 2>/dev/null ) >/dev/null 2>&1 &
+  watchdog=$!
+  status=0
+  wait "$pid" || status=$?
+  kill "$watchdog" 2>/dev/null || true
+  pid=""
+}
