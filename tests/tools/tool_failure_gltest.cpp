@@ -17,16 +17,13 @@ using testsupport::fileIsThere;
 using testsupport::TempDir;
 using testsupport::writeFile;
 using tooltest::runTool;
+using tooltest::kDejaVuSans;
 using tooltest::ToolEnd;
 
-const char kDejaVuSans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char kBadFont[] = "FT_New_Face failed (there is probably a problem with your font file)";
 
 void expectPrintedFailure(const ToolEnd& end, const std::string& errors, const TempDir& dir) {
-  EXPECT_TRUE(end.exited) << "signal " << end.signal;
-  EXPECT_EQ(end.status, 1);
-  EXPECT_EQ(end.errors, errors);
-  EXPECT_FALSE(fileIsThere(dir.file("ERROR.txt")));
+  tooltest::expectPrintedFailure(end, errors, 1, dir);
 }
 
 TEST(ToolFailuresOnADisplay, AMissingPictureIsPrinted) {

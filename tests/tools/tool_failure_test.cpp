@@ -18,21 +18,13 @@ using testsupport::fileIsThere;
 using testsupport::TempDir;
 using testsupport::writeFile;
 using tooltest::runTool;
+using tooltest::expectPrintedFailure;
+using tooltest::kDejaVuSans;
 using tooltest::ToolEnd;
 
 const char kLibraryFailure[] =
     "Error FMOD mal cod\xE9 - CodeBlocks \xE7"
     "a pue.";
-const char kDejaVuSans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-void expectPrintedFailure(const ToolEnd& end, const std::string& errors, int status,
-                          const TempDir& dir) {
-  EXPECT_TRUE(end.exited) << "signal " << end.signal;
-  EXPECT_EQ(end.status, status);
-  EXPECT_EQ(end.errors, errors);
-  EXPECT_EQ(end.output, "");
-  EXPECT_FALSE(fileIsThere(dir.file("ERROR.txt")));
-}
 
 struct SoundCase {
   const char* name;  // file in the folder, or "" for the missing one

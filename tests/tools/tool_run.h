@@ -4,6 +4,7 @@
 // child by SIGALRM instead of blocking the test.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,6 +61,20 @@ inline ToolEnd runTool(const std::string& folder, const std::string& tool,
   std::remove(outFile.c_str());
   std::remove(errFile.c_str());
   return end;
+}
+
+// The font every tool test draws with.
+const char kDejaVuSans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// A fatal end as the tools print it: exited with status, errors on standard error,
+// nothing on standard output and no ERROR.txt left in dir.
+inline void expectPrintedFailure(const ToolEnd& end, const std::string& errors, int status,
+                                 const testsupport::TempDir& dir) {
+  EXPECT_TRUE(end.exited) << "signal " << end.signal;
+  EXPECT_EQ(end.status, status);
+  EXPECT_EQ(end.errors, errors);
+  EXPECT_EQ(end.output, "");
+  EXPECT_FALSE(testsupport::fileIsThere(dir.file("ERROR.txt")));
 }
 
 }  // namespace tooltest
