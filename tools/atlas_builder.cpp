@@ -25,6 +25,7 @@
 #include "text/font.h"
 #include "text/glyph_atlas.h"
 #include "tools/bmp_writer.h"
+#include "tools/tool_arguments.h"
 #include "tools/tool_failure.h"
 #include "util/fatal_error.h"
 
@@ -40,21 +41,12 @@ struct Arguments {
   std::string glyphPrefix;  // empty: no glyph pictures
 };
 
-// A whole decimal number in [low, high]; false otherwise.
-bool parseNumber(const char* text, int low, int high, int& value) {
-  char* end = nullptr;
-  long parsed = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || parsed < low || parsed > high) return false;
-  value = static_cast<int>(parsed);
-  return true;
-}
-
 bool parseArguments(int argc, char** argv, Arguments& args) {
   if (argc < 4 || argc > 6) return false;
   args.fontPath = argv[1];
-  if (!parseNumber(argv[2], 1, kLargestSize, args.size)) return false;
+  if (!toolarguments::parseNumber(argv[2], 1, kLargestSize, args.size)) return false;
   args.outName = argv[3];
-  if (argc > 4 && !parseNumber(argv[4], glyphAtlasGap + 2, glyphAtlasSide, args.width))
+  if (argc > 4 && !toolarguments::parseNumber(argv[4], glyphAtlasGap + 2, glyphAtlasSide, args.width))
     return false;
   if (argc > 5) args.glyphPrefix = argv[5];
   return true;

@@ -18,6 +18,7 @@
 
 #include "text/font.h"
 #include "text/text_drawing.h"
+#include "tools/tool_arguments.h"
 
 namespace {
 
@@ -37,15 +38,6 @@ struct Preview {
 Preview preview;
 Font previewFont;
 
-// A whole decimal number in [low, high]; false otherwise.
-bool parseNumber(const char* text, int low, int high, int& value) {
-  char* end = nullptr;
-  long parsed = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || parsed < low || parsed > high) return false;
-  value = static_cast<int>(parsed);
-  return true;
-}
-
 bool parseArguments(int argc, char** argv) {
   int i = 1;
   for (; i + 1 < argc && argv[i][0] == '-'; i += 2) {
@@ -63,7 +55,7 @@ bool parseArguments(int argc, char** argv) {
   }
   if (argc - i < 3) return false;
   preview.fontPath = argv[i];
-  if (!parseNumber(argv[i + 1], 1, kLargestSize, preview.size)) return false;
+  if (!toolarguments::parseNumber(argv[i + 1], 1, kLargestSize, preview.size)) return false;
   for (i += 2; i < argc; ++i) preview.lines.push_back(argv[i]);
   return true;
 }
