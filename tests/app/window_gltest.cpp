@@ -100,6 +100,16 @@ TEST_F(WindowTest, DisplayFrameAdvancesClockAndInputThenLeavesModelview) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// Fills the whole scene white, so a later clear shows in every pixel.
+void paintSceneWhite() {
+  glDisable(GL_TEXTURE_2D);
+  glColor3f(1, 1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glRectf(0, 0, 1024, 768);
+  glEnable(GL_TEXTURE_2D);
+}
+
 // Something is drawn first, then one real frame runs: its clear must leave
 // black where the drawing was (the back buffer keeps what the frame left in it
 // after the swap with this GL; no frame function is registered here, so the
@@ -110,12 +120,7 @@ TEST_F(WindowTest, FrameClearsToBlack) {
   EXPECT_EQ(clear[0] + clear[1] + clear[2], 0.0f);  // the clear colour is never set
   glDrawBuffer(GL_BACK);
   glReadBuffer(GL_BACK);
-  glDisable(GL_TEXTURE_2D);
-  glColor3f(1, 1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glRectf(0, 0, 1024, 768);
-  glEnable(GL_TEXTURE_2D);
+  paintSceneWhite();
   unsigned char pixel[3] = {0, 0, 0};
   glReadPixels(10, 10, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, pixel);
   ASSERT_EQ(pixel[0] + pixel[1] + pixel[2], 3 * 255) << "the drawing before the frame is not there";
@@ -151,12 +156,7 @@ void probeFrame() {
 // The frame function runs once per displayFrame, after the input is taken over
 // and the window cleared, with a fresh model-view matrix; once taken back, none runs.
 TEST_F(WindowTest, DisplayFrameRunsTheRegisteredFrameAfterInputAndClear) {
-  glDisable(GL_TEXTURE_2D);
-  glColor3f(1, 1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glRectf(0, 0, 1024, 768);
-  glEnable(GL_TEXTURE_2D);
+  paintSceneWhite();
   glTranslatef(5, 0, 0);
   glMatrixMode(GL_PROJECTION);
   platformKeyPressed('P');
