@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/app.h"
-#include "gfx/texture_loader.h"
 #include "game/game_state.h"
+#include "gfx/texture_loader.h"
 #include "text/font.h"
 
 const PictureEntry gamePictures[gamePictureCount] = {

@@ -202,9 +202,9 @@ void prefetchPictures(const std::vector<std::string>& paths) {
     // Only regular files are read ahead (never a pipe that would hold a thread);
     // BMP files are small and read by loadTexture itself.
     if (extension == "bmp" || !fileTools.fileExists(path)) continue;
-    prefetched.push_back(PrefetchedPicture{
-        path, std::async(std::launch::async, decodeInPackedLayout, nativePath(path),
-                         extension == "png")});
+    prefetched.push_back(
+        PrefetchedPicture{path, std::async(std::launch::async, decodeInPackedLayout,
+                                           nativePath(path), extension == "png")});
   }
 }
 
@@ -258,4 +258,3 @@ void uploadPackedRows(GLint internalFormat, GLenum format, int32_t width, int32_
                pixels);
   glPopClientAttrib();
 }
-

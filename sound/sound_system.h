@@ -7,10 +7,9 @@
 // (app/static_init.cpp), so the sound library starts before the window exists.
 // Slot numbers are not checked: callers pass 0..499.
 // Failures: every checked library result that is not 0 ends the process through
-// fatalError with one fixed message; a missing file ends it with the file name. Nothing is released,
-// except what a slot held when a stream is opened into it again.
-// Depends on the sound library layer (platform/sound_library.h), fatalError,
-// fillBytes and fileTools.
+// fatalError with one fixed message; a missing file ends it with the file name. Nothing is
+// released, except what a slot held when a stream is opened into it again. Depends on the sound
+// library layer (platform/sound_library.h), fatalError, fillBytes and fileTools.
 #pragma once
 
 #include <string>

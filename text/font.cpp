@@ -326,10 +326,9 @@ void createGlyphListsTogether(Font& font, const FT_StreamRec& file, int workers)
     const unsigned char byte = static_cast<unsigned char>(code);
     PreparedGlyph& prepared = renderers.wait(code);
     if (prepared.state == PreparedGlyph::State::failed) throw std::runtime_error(prepared.error);
-    font.advance[code] =
-        prepared.state == PreparedGlyph::State::ready
-            ? buildPreparedGlyph(prepared, byte, font.listBase, font.textures)
-            : buildGlyph(font.face, byte, font.listBase, font.textures);
+    font.advance[code] = prepared.state == PreparedGlyph::State::ready
+                             ? buildPreparedGlyph(prepared, byte, font.listBase, font.textures)
+                             : buildGlyph(font.face, byte, font.listBase, font.textures);
     prepared.texels.reset();  // its memory back as soon as it is on the GL side
   }
 }

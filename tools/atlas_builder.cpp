@@ -46,7 +46,8 @@ bool parseArguments(int argc, char** argv, Arguments& args) {
   args.fontPath = argv[1];
   if (!toolarguments::parseNumber(argv[2], 1, kLargestSize, args.size)) return false;
   args.outName = argv[3];
-  if (argc > 4 && !toolarguments::parseNumber(argv[4], glyphAtlasGap + 2, glyphAtlasSide, args.width))
+  if (argc > 4 &&
+      !toolarguments::parseNumber(argv[4], glyphAtlasGap + 2, glyphAtlasSide, args.width))
     return false;
   if (argc > 5) args.glyphPrefix = argv[5];
   return true;

@@ -67,7 +67,7 @@ TEST(BatchToShellScript, QuotesEverythingButSeparatorsRedirectionsAndWildcards) 
       {"echo x >>log 2> err <in", "'echo' 'x' >>'log' 2>'err' <'in'"},
       {"echo x > \"$(touch X)\"", "'echo' 'x' >'$(touch X)'"},
       {"echo x > $(touch X)", "'echo' 'x' 'X)' >'$(touch'"},  // a blank ends the file
-      {"echo a2>x b", "'echo' 'a2' 'b' >'x'"},  // a handle digit only standing alone
+      {"echo a2>x b", "'echo' 'a2' 'b' >'x'"},                // a handle digit only standing alone
       {"echo x >&2", "'echo' 'x' >&2"},
       {"rm *.tmp \"*.keep\" x?y", "'rm' *'.tmp' '*.keep' 'x'?'y'"},
       {"\"*\" x", "'*' 'x'"},  // the program never

@@ -34,7 +34,7 @@ struct ChildEnd {
   bool exitedNormally = false;
   int exitStatus = -1;
   bool reportWritten = false;
-  std::string report;  // contents of ERROR.txt in the child's folder
+  std::string report;     // contents of ERROR.txt in the child's folder
   bool timedOut = false;  // killed by the deadline
 };
 

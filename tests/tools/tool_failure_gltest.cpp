@@ -16,8 +16,8 @@ namespace {
 using testsupport::fileIsThere;
 using testsupport::TempDir;
 using testsupport::writeFile;
-using tooltest::runTool;
 using tooltest::kDejaVuSans;
+using tooltest::runTool;
 using tooltest::ToolEnd;
 
 const char kBadFont[] = "FT_New_Face failed (there is probably a problem with your font file)";

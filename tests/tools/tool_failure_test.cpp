@@ -17,9 +17,9 @@ namespace {
 using testsupport::fileIsThere;
 using testsupport::TempDir;
 using testsupport::writeFile;
-using tooltest::runTool;
 using tooltest::expectPrintedFailure;
 using tooltest::kDejaVuSans;
+using tooltest::runTool;
 using tooltest::ToolEnd;
 
 const char kLibraryFailure[] =
