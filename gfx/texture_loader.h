@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "gfx/sprite.h"
-#include "util/text_tools.h"  // makeLowerCase, makeUpperCase
 
 // Loads the picture at path into slot. For BMP files blackIsTransparent picks the
 // black-key RGBA texture (blended) or the plain RGB one (opaque); PNG is always
@@ -48,6 +47,3 @@ void bmpTextureBrightnessAlpha(const std::string& path, GLuint& texture);
 // without padding; the caller's unpack state is kept.
 void uploadPackedRows(GLint internalFormat, GLenum format, int32_t width, int32_t height,
                       const void* pixels);
-
-// makeLowerCase and makeUpperCase, which the loader uses on extensions, are the
-// string tools' (util/text_tools.h).

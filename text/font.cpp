@@ -41,6 +41,11 @@ const int kUnitsPerPoint = 64;
 // Sizes are points at this resolution; the em is size * kDotsPerInch / 72 pixels.
 const int kDotsPerInch = 96;
 
+// The face's glyphs at size points.
+void setGlyphSize(FT_Face face, int size) {
+  FT_Set_Char_Size(face, size * kUnitsPerPoint, size * kUnitsPerPoint, kDotsPerInch, kDotsPerInch);
+}
+
 // Codes up to this one (line feed) have no glyph.
 const unsigned char kLastCodeWithoutGlyph = 10;
 
@@ -98,8 +103,6 @@ std::unique_ptr<unsigned char[]> glyphTexels(const FT_Bitmap& bitmap,
   return texels;
 }
 
-// The glyph's list: bind its texture, move by the left bearing, draw the quad
-// with its bottom edge at (top - rows) from the baseline, move by the advance.
 // Where a glyph's bitmap sits from the pen, in pixels.
 struct GlyphPlace {
   int left;  // left bearing
@@ -112,6 +115,8 @@ GlyphPlace placeOf(const RenderedGlyph& glyph) {
   return GlyphPlace{glyph.left(), glyph.top(), glyph.width(), glyph.rows()};
 }
 
+// The glyph's list: bind its texture, move by the left bearing, draw the quad
+// with its bottom edge at (top - rows) from the baseline, move by the advance.
 void compileGlyphList(GLuint list, GLuint texture, const GlyphPlace& glyph,
                       const GlyphTextureLayout& layout, float advance) {
   float width = static_cast<float>(glyph.width);
@@ -152,14 +157,56 @@ FT_ULong windows1252ToUnicode(unsigned char code) {
   return code;
 }
 
-GlyphTextureLayout uploadGlyphTexture(GLuint texture, const FT_Bitmap& bitmap) {
-  GlyphTextureLayout layout =
-      glyphTextureLayout(static_cast<int>(bitmap.width), static_cast<int>(bitmap.rows));
-  std::unique_ptr<unsigned char[]> texels = glyphTexels(bitmap, layout);
+namespace {
+
+// The texels into texture, with linear filters.
+void uploadGlyphTexels(GLuint texture, const GlyphTextureLayout& layout,
+                       const unsigned char* texels) {
   glBindTexture(GL_TEXTURE_2D, texture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  uploadPackedRows(GL_RGBA, GL_RGBA, layout.width, layout.height, texels.get());
+  uploadPackedRows(GL_RGBA, GL_RGBA, layout.width, layout.height, texels);
+}
+
+// A glyph rendered and laid out, waiting for its GL upload. It holds nothing of
+// FreeType's, so a worker thread's instance can make it for the caller's context.
+struct PreparedGlyph {
+  enum class State { pending, ready, failed, leftToCaller };
+  State state = State::pending;
+  std::string error;  // FreeType's message when failed
+  GlyphPlace place{};
+  std::unique_ptr<unsigned char[]> texels;
+  GlyphTextureLayout layout{};
+  float advance = 0;
+};
+
+// Renders code's glyph into its texels, ready; throws as RenderedGlyph does.
+PreparedGlyph prepareGlyph(FT_Face face, unsigned char code) {
+  RenderedGlyph glyph(face, code);
+  PreparedGlyph result;
+  result.advance = static_cast<float>(face->glyph->advance.x >> 6);
+  result.place = placeOf(glyph);
+  result.layout = glyphTextureLayout(glyph.width(), glyph.rows());
+  result.texels = glyphTexels(glyph.bitmap(), result.layout);
+  result.state = PreparedGlyph::State::ready;
+  return result;
+}
+
+// Uploads a prepared glyph's texture and compiles its list; returns its advance.
+float buildPreparedGlyph(const PreparedGlyph& prepared, unsigned char code, GLuint listBase,
+                         GLuint* textures) {
+  uploadGlyphTexels(textures[code], prepared.layout, prepared.texels.get());
+  compileGlyphList(listBase + code, textures[code], prepared.place, prepared.layout,
+                   prepared.advance);
+  return prepared.advance;
+}
+
+}  // namespace
+
+GlyphTextureLayout uploadGlyphTexture(GLuint texture, const FT_Bitmap& bitmap) {
+  GlyphTextureLayout layout =
+      glyphTextureLayout(static_cast<int>(bitmap.width), static_cast<int>(bitmap.rows));
+  uploadGlyphTexels(texture, layout, glyphTexels(bitmap, layout).get());
   return layout;
 }
 
@@ -189,26 +236,10 @@ RenderedGlyph::~RenderedGlyph() { FT_Done_Glyph(glyph_); }
 
 float buildGlyph(FT_Face face, unsigned char code, GLuint listBase, GLuint* textures) {
   if (code <= kLastCodeWithoutGlyph) return 0;
-  RenderedGlyph glyph(face, code);
-  float advance = static_cast<float>(face->glyph->advance.x >> 6);
-  GlyphTextureLayout layout = uploadGlyphTexture(textures[code], glyph.bitmap());
-  compileGlyphList(listBase + code, textures[code], placeOf(glyph), layout, advance);
-  return advance;
+  return buildPreparedGlyph(prepareGlyph(face, code), code, listBase, textures);
 }
 
 namespace {
-
-// A glyph rendered and laid out on a worker thread, waiting for its GL upload. It
-// holds nothing of FreeType's, whose glyphs belong to the worker's instance.
-struct PreparedGlyph {
-  enum class State { pending, ready, failed, leftToCaller };
-  State state = State::pending;
-  std::string error;  // FreeType's message when failed
-  GlyphPlace place{};
-  std::unique_ptr<unsigned char[]> texels;
-  GlyphTextureLayout layout{};
-  float advance = 0;
-};
 
 // Renders the glyphs of a font on worker threads, each with a FreeType instance and
 // face of its own (a face is not safe to share between threads) over the font file's
@@ -243,20 +274,16 @@ class GlyphRenderers {
     done_.notify_all();
   }
 
+  // The glyph rendered, or failed with FreeType's message.
   static PreparedGlyph prepare(FT_Face face, unsigned char code) {
-    PreparedGlyph result;
     try {
-      RenderedGlyph glyph(face, code);
-      result.advance = static_cast<float>(face->glyph->advance.x >> 6);
-      result.place = placeOf(glyph);
-      result.layout = glyphTextureLayout(glyph.width(), glyph.rows());
-      result.texels = glyphTexels(glyph.bitmap(), result.layout);
-      result.state = PreparedGlyph::State::ready;
+      return prepareGlyph(face, code);
     } catch (const std::runtime_error& error) {
+      PreparedGlyph result;
       result.state = PreparedGlyph::State::failed;
       result.error = error.what();
+      return result;
     }
-    return result;
   }
 
   // Worker w takes the codes above kLastCodeWithoutGlyph that are w modulo the count.
@@ -265,7 +292,7 @@ class GlyphRenderers {
     FT_Face face = nullptr;
     bool opened = FT_Init_FreeType(&library) == 0 &&
                   FT_New_Memory_Face(library, bytes_, length_, 0, &face) == 0;
-    if (opened) FT_Set_Char_Size(face, size_ * 64, size_ * 64, 96, 96);
+    if (opened) setGlyphSize(face, size_);
     for (int code = kLastCodeWithoutGlyph + 1 + worker; code < glyphTextureCount;
          code += workerCount_) {
       PreparedGlyph result;
@@ -295,19 +322,6 @@ int glyphWorkerCount() {
   unsigned processors = std::thread::hardware_concurrency();
   if (processors <= 1) return 0;
   return processors < 4 ? static_cast<int>(processors) : 4;
-}
-
-// What buildGlyph does for one code, from the worker's rendering.
-float buildPreparedGlyph(const PreparedGlyph& prepared, unsigned char code, GLuint listBase,
-                         GLuint* textures) {
-  glBindTexture(GL_TEXTURE_2D, textures[code]);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  uploadPackedRows(GL_RGBA, GL_RGBA, prepared.layout.width, prepared.layout.height,
-                   prepared.texels.get());
-  compileGlyphList(listBase + code, textures[code], prepared.place, prepared.layout,
-                   prepared.advance);
-  return prepared.advance;
 }
 
 void reserveGlyphNames(Font& font) {
@@ -375,7 +389,7 @@ void createFont(Font& font, const std::string& path, int size) {
     throw std::runtime_error(
         "FT_New_Face failed (there is probably a problem with your font file)");
   }
-  FT_Set_Char_Size(font.face, size * 64, size * 64, 96, 96);
+  setGlyphSize(font.face, size);
   font.size = size;
   // The glyphs are rendered on worker threads where there are processors to spare:
   // the GL uploads, which need this thread's context, overlap the rendering.
