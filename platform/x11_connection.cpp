@@ -58,7 +58,6 @@ Atom protocolsAtom = 0;
 Atom deleteWindowAtom = 0;
 Atom motifHintsAtom = 0;
 
-// The connection, opened on first use; null when there is no display.
 Display* openDisplay() {
   if (display != nullptr && displayOwner != getpid()) display = nullptr;
   if (display != nullptr) return display;
@@ -66,10 +65,24 @@ Display* openDisplay() {
   if (display == nullptr) return nullptr;
   displayOwner = getpid();
   screen = DefaultScreen(display);
-  protocolsAtom = XInternAtom(display, "WM_PROTOCOLS", False);
-  deleteWindowAtom = XInternAtom(display, "WM_DELETE_WINDOW", False);
-  motifHintsAtom = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+  // The window-manager atoms the native windows use, in one round trip.
+  char* names[] = {const_cast<char*>("WM_PROTOCOLS"), const_cast<char*>("WM_DELETE_WINDOW"),
+                   const_cast<char*>("_MOTIF_WM_HINTS")};
+  Atom atoms[3] = {0, 0, 0};
+  XInternAtoms(display, names, 3, False, atoms);
+  protocolsAtom = atoms[0];
+  deleteWindowAtom = atoms[1];
+  motifHintsAtom = atoms[2];
   return display;
+}
+
+void rootSize(int& width, int& height) {
+  Window root = 0;
+  int x = 0, y = 0;
+  unsigned int w = 0, h = 0, border = 0, depth = 0;
+  XGetGeometry(display, RootWindow(display, screen), &root, &x, &y, &w, &h, &border, &depth);
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
 }
 
 XErrorTrap::XErrorTrap() {
@@ -106,13 +119,7 @@ void* win32XDisplay() { return display; }
 int GetSystemMetrics(int metric) {
   if (metric != SM_CXSCREEN && metric != SM_CYSCREEN) return 0;
   if (openDisplay() == nullptr) return 0;
-  // The root window's geometry is the desktop's current size (it follows mode changes).
-  Window root;
-  int x, y;
-  unsigned width, height, border, depth;
-  if (!XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &width, &height, &border,
-                    &depth)) {
-    return 0;
-  }
-  return static_cast<int>(metric == SM_CXSCREEN ? width : height);
+  int width = 0, height = 0;
+  rootSize(width, height);
+  return metric == SM_CXSCREEN ? width : height;
 }

@@ -49,6 +49,9 @@ extern Atom motifHintsAtom;
 // The connection, opened on first use in this process (a forked child opens its own) and kept;
 // null when no server answers. A refused connection is tried again for under half a second.
 Display* openDisplay();
+// The root window's size, the desktop's current size (it follows mode changes); 0 by 0 when
+// the server does not answer. Needs the connection open.
+void rootSize(int& width, int& height);
 
 // Catches the X errors of the requests made while it lives, so a refused request becomes a
 // failed call instead of Xlib's default end of the process.

@@ -109,15 +109,6 @@ void restoreModeAtExit() {
   registered = true;
 }
 
-void currentScreenSize(int& width, int& height) {
-  Window root = 0;
-  int x = 0, y = 0;
-  unsigned int w = 0, h = 0, border = 0, depth = 0;
-  XGetGeometry(display, RootWindow(display, screen), &root, &x, &y, &w, &h, &border, &depth);
-  width = static_cast<int>(w);
-  height = static_cast<int>(h);
-}
-
 // Bits per pixel the screen offers: its depth, and the pixel size X stores that depth in.
 bool screenHasBitsPerPixel(int bits) {
   int depth = DefaultDepth(display, screen);
@@ -150,7 +141,7 @@ LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags) {
     return DISP_CHANGE_BADMODE;
   }
   int width = 0, height = 0;
-  currentScreenSize(width, height);
+  rootSize(width, height);
   int wantedWidth = width, wantedHeight = height;
   if ((mode->dmFields & DM_PELSWIDTH) && mode->dmPelsWidth != 0) {
     wantedWidth = static_cast<int>(mode->dmPelsWidth);
