@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (status == BmpStatus::shortHeader) return 0;
   check(width == headerWidth && height == headerHeight);
   if (pixels != nullptr) {
-    check(width > 0 && height > 0 && width <= 256 && height <= 256);
+    check(width > 0 && height > 0 && width <= kFuzzLimits.largestSide &&
+          height <= kFuzzLimits.largestSide);
     volatile unsigned char last = pixels[3 * static_cast<size_t>(width) * height - 1];
     (void)last;  // the whole buffer is there (ASan checks the read)
     std::free(pixels);

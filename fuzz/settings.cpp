@@ -53,11 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* bytes, size_t size) {
   const std::string key = settings.values.begin()->first;
   std::map<std::string, std::string> expected = settings.values;
   expected[key] = "5";
-  SettingsFile pruned;
-  check(pruned.loadText(text, false));
-  pruned.pruneLines();
+  // settings.lines are already pruned, as setValue prunes them.
   SettingsFile reread;
-  check(reread.loadText(fileOf(pruned.linesWithValue(key, "5")), true));
+  check(reread.loadText(fileOf(settings.linesWithValue(key, "5")), true));
   check(reread.values == expected);
   return 0;
 }

@@ -301,7 +301,7 @@ bool readWholeFile(const std::string& path, std::string& text) {
   char chunk[4096];
   size_t got;
   while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
-  bool readable = !std::ferror(file);  // a folder opens, but does not read
+  bool readable = !std::ferror(file);  // a read error is not a batch text
   std::fclose(file);
   return readable;
 }

@@ -4,7 +4,6 @@
 #include "util/file_records.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

@@ -10,7 +10,6 @@
 #include "util/file_tools.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,18 +36,19 @@ FileTools fileTools;
 // --- probes and whole-file reads --------------------------------------------------
 
 namespace {
+const size_t kChunkSize = size_t{1} << 20;  // whole files are read, copied and converted in chunks
+
 // Appends at most length bytes of the file, read in chunks (only those actually there,
 // should it have shrunk); false if they cannot be held in memory.
 bool readUpTo(FILE* file, uint64_t length, std::string& bytes) {
-  const size_t kChunk = size_t{1} << 20;
   try {
     if (length > bytes.max_size()) return false;
     bytes.reserve(static_cast<size_t>(length));
-    std::vector<char> chunk(kChunk);
+    std::vector<char> chunk(kChunkSize);
     size_t got = 0;
     for (uint64_t left = length; left > 0; left -= got) {
-      got =
-          std::fread(chunk.data(), 1, static_cast<size_t>(std::min<uint64_t>(left, kChunk)), file);
+      got = std::fread(chunk.data(), 1, static_cast<size_t>(std::min<uint64_t>(left, kChunkSize)),
+                       file);
       if (got == 0) break;
       bytes.append(chunk.data(), got);
     }
@@ -67,9 +67,9 @@ bool FileTools::fileExists(const std::string& path) const {
 }
 
 int FileTools::fileSize(const std::string& path) const {
+  const std::string native = nativePath(path);
   uint64_t size = 0;
-  if (!isReadableRegularFileNative(nativePath(path)) ||
-      !regularFileSizeNative(nativePath(path), size)) {
+  if (!isReadableRegularFileNative(native) || !regularFileSizeNative(native, size)) {
     return 0;
   }
   return size > static_cast<uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(size);
@@ -97,7 +97,6 @@ const char kPauseBanner[] =
 const char kPauseKey[] = "@GetKey";
 const size_t kExecuteBufferSize = 300;  // command line and folder, each with its zero
 const uint32_t kCurrentFolderBufferSize = 556;
-const size_t kChunkSize = size_t{1} << 20;  // whole files are copied and converted in chunks
 
 // Every entry name of the folder in stream order; none if it cannot be opened.
 std::vector<std::string> entryNames(const std::string& folder) {
@@ -111,34 +110,17 @@ std::vector<std::string> entryNames(const std::string& folder) {
 
 // --- whole-file streams --------------------------------------------------------
 
-// The open descriptor as a stream without O_NONBLOCK; null (descriptor closed) on failure.
-FILE* blockingStream(int fd, const char* mode) {
-  FILE* file = nullptr;
-  if (fd >= 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) {
-    file = fdopen(fd, mode);
-  }
-  if (file == nullptr && fd >= 0) close(fd);
-  return file;
-}
-
-// The path opened for reading if it is a regular file, with its status; null otherwise.
-// A pipe or a device is never opened; the file is opened without waiting and checked
-// again, so one swapped in meanwhile cannot block either.
+// The path opened for reading if it is a regular file, with the opened file's status;
+// null otherwise. A pipe or a device is never opened; the open itself never waits and
+// refuses anything but a regular file, so one swapped in meanwhile cannot block either.
 FILE* openRegularFile(const std::string& path, struct stat& info) {
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-    close(fd);
+  FILE* file = openNative(path, "rb");
+  if (file != nullptr && fstat(fileno(file), &info) != 0) {
+    std::fclose(file);
     return nullptr;
   }
-  return blockingStream(fd, "rb");
-}
-
-// The path created or truncated for writing ("wb"); a pipe without a reader fails at
-// once instead of waiting for one.
-FILE* openForWriting(const std::string& path) {
-  return blockingStream(
-      open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666), "wb");
+  return file;
 }
 
 // True if path names the file whose status is given (the same file under another name).
@@ -228,23 +210,6 @@ bool copyChunks(FILE* in, ChunkWriter& out, bool toConsole) {
   return !std::ferror(in);
 }
 
-// The whole rest of in, read in chunks; fatal ("Not enough memory for " + name) when the
-// file cannot be held in memory.
-std::string readAllOf(FILE* in, uint64_t size, const std::string& name) {
-  std::string bytes;
-  try {
-    bytes.reserve(static_cast<size_t>(size));
-    std::vector<char> chunk(kChunkSize);
-    size_t got;
-    while ((got = std::fread(chunk.data(), 1, chunk.size(), in)) > 0)
-      bytes.append(chunk.data(), got);
-  } catch (const std::exception&) {
-    std::fclose(in);
-    fatalError("Not enough memory for " + name);
-  }
-  return bytes;
-}
-
 // Writes the console form of source to destination (which may be the same file); false,
 // nothing written, if the source cannot be read, and false if a byte did not get there.
 // A source that is also the destination is read whole first (fatal if it cannot be held).
@@ -256,12 +221,15 @@ bool writeConsoleCopy(const std::string& source, const std::string& destination,
   std::string whole;
   bool inPlace = isSameFile(info, destination);
   if (inPlace) {
-    whole = readAllOf(in, static_cast<uint64_t>(info.st_size), sourceName);
+    if (!readUpTo(in, static_cast<uint64_t>(info.st_size), whole)) {
+      std::fclose(in);
+      fatalError("Not enough memory for " + sourceName);
+    }
     bool read = !std::ferror(in);
     std::fclose(in);
     if (!read) return false;
   }
-  FILE* out = openForWriting(destination);
+  FILE* out = openNative(destination, "wb");
   if (out == nullptr) {
     if (!inPlace) std::fclose(in);
     return false;
@@ -302,7 +270,7 @@ bool FileTools::copyFile(const std::string& source, const std::string& destinati
     std::fclose(in);
     return true;
   }
-  FILE* out = openForWriting(nativePath(destination));
+  FILE* out = openNative(nativePath(destination), "wb");
   if (out == nullptr) {
     std::fclose(in);
     return false;
@@ -314,12 +282,12 @@ bool FileTools::copyFile(const std::string& source, const std::string& destinati
 }
 
 void FileTools::renameFile(const std::string& oldName, const std::string& newName) const {
-  if (!fileExists(nativePath(oldName))) fatalError("Error renaming " + oldName);
+  if (!fileExists(oldName)) fatalError("Error renaming " + oldName);
   std::rename(nativePath(oldName).c_str(), nativePath(newName).c_str());
 }
 
 void FileTools::deleteFile(const std::string& name) const {
-  if (!fileExists(nativePath(name))) fatalError("Error deleting " + name);
+  if (!fileExists(name)) fatalError("Error deleting " + name);
   std::remove(nativePath(name).c_str());
 }
 
