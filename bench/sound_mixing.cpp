@@ -86,14 +86,14 @@ void compareUpdate() {
 double mixingCost(FMOD_SYSTEM* system, const std::string& path, FMOD_MODE mode, int count) {
   FMOD_System_Init(system, FMOD_MAX_CHANNELS, FMOD_INIT_NORMAL, nullptr);
   setSoundClockSource(benchClock);
-  std::vector<FMOD_CHANNEL*> channels;
+  std::vector<FMOD_SOUND*> sounds;
   for (int i = 0; i < count; ++i) {
     FMOD_SOUND* sound = nullptr;
     FMOD_System_CreateSound(system, path.c_str(), mode, nullptr, &sound);
     FMOD_CHANNEL* channel = nullptr;
     FMOD_System_PlaySound(system, FMOD_CHANNEL_FREE, sound, 0, &channel);
     FMOD_Channel_SetVolume(channel, 0.05f);
-    channels.push_back(channel);
+    sounds.push_back(sound);
   }
   const int64_t stepNs = 200000000;  // 0.2 s of audio per catch-up
   double seconds = medianSeconds(21, [&] {
@@ -101,6 +101,7 @@ double mixingCost(FMOD_SYSTEM* system, const std::string& path, FMOD_MODE mode, 
     soundOutputFramesMixed();
   });
   setSoundClockSource(nullptr);
+  for (FMOD_SOUND* sound : sounds) FMOD_Sound_Release(sound);
   return seconds / (stepNs / 1e9);
 }
 

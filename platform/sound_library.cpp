@@ -189,7 +189,7 @@ FMOD_RESULT FMOD_System_PlaySound(FMOD_SYSTEM* system, int channelId, FMOD_SOUND
     sound->channelIndex = index;
     sound->samples.clear();  // the first mix seeks the decoder back to the start
   }
-  if (!atOutputRate(*sound) && readyBusFor(sound->rate) == nullptr) {
+  if (!atOutputRate(*sound) && !readyBusFor(sound->rate)) {
     endChannel(record);
     return FMOD_ERR_FORMAT;
   }

@@ -1,11 +1,9 @@
 // What the files of the sound library layer share: the sound record, the channel table, the
-// rate buses of the resampling, the output's state and lock, and the calls that tie the mixer,
-// the resampling and the two outputs together. Only the layer's own files in platform/ include
-// it; the interface is platform/sound_library.h. Every global of these files is
+// calls into the rate buses of the resampling, the output's state and lock, and the calls that tie
+// the mixer, the resampling and the two outputs together. Only the layer's own files in platform/
+// include it; the interface is platform/sound_library.h. Every global of these files is
 // constant-initialised, so the layer may be used during static initialisation.
 #pragma once
-
-#include <soxr.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -33,9 +31,6 @@ namespace soundlibrary {
 const int kOutputRate = 44100;
 const int kOutputChannels = 2;
 const int kMixBlockFrames = 1024;
-// Own-rate frames a rate's bus mixes for its resampler at a time: small, so
-// that the mixing runs little ahead of what is heard.
-const size_t kBusFeedFrames = 128;
 
 struct ChannelRecord {
   FMOD_SOUND* sound;
@@ -49,20 +44,6 @@ struct ChannelRecord {
   uint32_t feedFrame;   // not at the output rate: next own-rate frame mixed into the rate's bus
   bool feedEnded;       // ... and the sound gave no frame there: the channel ends on reaching it
   uint64_t holdFrames;  // output frames its position waits: the bus's lag when it joined
-};
-
-// Every channel of one own rate other than the output's is mixed at that rate
-// into the rate's bus, and the bus goes through one band-limited resampler to
-// the output rate: the cost of resampling is per rate, not per channel. The bus
-// runs from the first block in which one of its channels plays until a block in
-// which none does; it then starts afresh.
-struct RateBus {
-  int rate = 0;
-  soxr_t soxr = nullptr;
-  bool running = false;
-  uint64_t fedFrames = 0;     // own-rate frames handed to the resampler since it started
-  uint64_t outputFrames = 0;  // output frames it made since then
-  float feed[kBusFeedFrames * 2];
 };
 
 struct OutputState {
@@ -106,17 +87,20 @@ bool anyChannelRunning();
 
 // ---- Resampling: the rate buses (platform/sound_resampling.cpp)
 
-extern std::vector<RateBus*> rateBuses;
+// Every channel of one own rate other than the output's is mixed at that rate into the rate's
+// bus, and the bus goes through one band-limited resampler to the output rate: the cost of
+// resampling is per rate, not per channel.
 
+// Makes every running bus start afresh at the next block that plays on it.
 void stopEveryBus();
 // Points the channel's bus feed at the position heard.
 void feedFromPosition(ChannelRecord& channel);
 // A channel about to run on its bus from its feed position (started, resumed or seeked).
 void joinBus(ChannelRecord& joining);
-// The bus of a rate other than the output's, made ready; null when no resampler can be made.
-RateBus* readyBusFor(int rate);
-// Adds frames output frames of the bus into sums and moves its channels' positions on.
-void mixBus(RateBus& bus, int32_t* sums, int frames);
+// Makes the bus of a rate other than the output's ready; false when no resampler can be made.
+bool readyBusFor(int rate);
+// Adds frames output frames of every bus into sums and moves their channels' positions on.
+void mixEveryBus(int32_t* sums, int frames);
 
 // ---- The outputs (platform/sdl_audio_output.cpp, platform/silent_audio_output.cpp)
 

@@ -117,7 +117,7 @@ void mixBlock(int16_t* out, int frames) {
       mixChannel(channel, mixSums, frames);
     }
   }
-  for (RateBus* bus : rateBuses) mixBus(*bus, mixSums, frames);
+  mixEveryBus(mixSums, frames);
   for (int i = 0; i < frames * kOutputChannels; ++i) {
     out[i] = static_cast<int16_t>(std::clamp(mixSums[i], -32768, 32767));
   }
@@ -127,7 +127,7 @@ void mixBlock(int16_t* out, int frames) {
 
 bool anyChannelRunning() {
   for (const ChannelRecord& channel : channelTable) {
-    if (channel.active && !channel.paused) return true;
+    if (runningChannel(channel)) return true;
   }
   return false;
 }

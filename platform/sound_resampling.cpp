@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "platform/sound_library.h"
 #include "platform/sound_library_private.h"
@@ -14,6 +13,27 @@
 using namespace soundlibrary;
 
 namespace {
+
+// Own-rate frames a rate's bus mixes for its resampler at a time: small, so
+// that the mixing runs little ahead of what is heard.
+const size_t kBusFeedFrames = 128;
+
+// The bus of one rate. It runs from the first block in which one of its channels
+// plays until a block in which none does; it then starts afresh.
+struct RateBus {
+  int rate = 0;
+  soxr_t soxr = nullptr;
+  bool running = false;
+  uint64_t fedFrames = 0;     // own-rate frames handed to the resampler since it started
+  uint64_t outputFrames = 0;  // output frames it made since then
+  float feed[kBusFeedFrames * 2];
+};
+
+// The buses made so far, never freed. A plain table, constant-initialised like
+// every global of the layer; a new bus is made only while every bus's rate is
+// held by a channel, so there are never more buses than channels.
+RateBus* rateBuses[FMOD_MAX_CHANNELS];
+int rateBusCount = 0;
 
 float busOutput[kMixBlockFrames * kOutputChannels];
 
@@ -67,8 +87,8 @@ void stopBus(RateBus& bus) {
 }
 
 RateBus* busFor(int rate) {
-  for (RateBus* bus : rateBuses) {
-    if (bus->rate == rate) return bus;
+  for (int i = 0; i < rateBusCount; ++i) {
+    if (rateBuses[i]->rate == rate) return rateBuses[i];
   }
   return nullptr;
 }
@@ -103,15 +123,42 @@ uint64_t busFramesToFirstEnd(RateBus& bus) {
   return first;
 }
 
+// Adds frames output frames of the bus into sums and moves its channels'
+// positions on, in pieces that end where a channel ends. When no channel runs
+// any more the bus stops there: the filter's ringing after the last sound's
+// end is not heard, so a sound ends where its length says.
+void mixBus(RateBus& bus, int32_t* sums, int frames) {
+  int done = 0;
+  while (done < frames) {
+    uint64_t piece = std::min<uint64_t>(frames - done, busFramesToFirstEnd(bus));
+    if (piece == 0) {
+      if (bus.running) stopBus(bus);
+      return;
+    }
+    bus.running = true;
+    size_t made = soxr_output(bus.soxr, busOutput, piece);
+    bus.outputFrames += made;
+    int32_t* into = sums + done * 2;
+    for (size_t i = 0; i < made * 2; ++i) into[i] += static_cast<int32_t>(std::lrint(busOutput[i]));
+    for (ChannelRecord& channel : channelTable) {
+      if (runningChannel(channel) && channel.sound->rate == bus.rate) {
+        advanceChannel(channel, piece);
+        if (channel.active && channel.feedEnded && channel.frame >= channel.feedFrame) {
+          endChannel(channel);  // a stream that ended before its length said
+        }
+      }
+    }
+    done += static_cast<int>(piece);
+  }
+}
+
 }  // namespace
 
 namespace soundlibrary {
 
-std::vector<RateBus*> rateBuses;
-
 void stopEveryBus() {
-  for (RateBus* bus : rateBuses) {
-    if (bus->running) stopBus(*bus);
+  for (int i = 0; i < rateBusCount; ++i) {
+    if (rateBuses[i]->running) stopBus(*rateBuses[i]);
   }
 }
 
@@ -141,56 +188,32 @@ void joinBus(ChannelRecord& joining) {
 }
 
 // The bus of a rate other than the output's, made ready: an existing one, one
-// whose rate no channel holds any more, or a new one. Null when no resampler
+// whose rate no channel holds any more, or a new one. False when no resampler
 // can be made.
-RateBus* readyBusFor(int rate) {
-  if (RateBus* bus = busFor(rate)) return bus;
+bool readyBusFor(int rate) {
+  if (busFor(rate) != nullptr) return true;
   RateBus* bus = nullptr;
-  for (RateBus* idle : rateBuses) {
-    if (!rateInUse(idle->rate)) bus = idle;
+  for (int i = 0; i < rateBusCount; ++i) {
+    if (!rateInUse(rateBuses[i]->rate)) bus = rateBuses[i];
   }
   if (bus == nullptr) {
+    if (rateBusCount == FMOD_MAX_CHANNELS) return false;
     bus = new RateBus;
-    rateBuses.push_back(bus);
+    rateBuses[rateBusCount++] = bus;
   }
   soxr_delete(bus->soxr);
   bus->rate = rate;
   bus->soxr = makeSoxr(rate);
   if (bus->soxr == nullptr) {
     bus->rate = 0;
-    return nullptr;
+    return false;
   }
   stopBus(*bus);
-  return bus;
+  return true;
 }
 
-// Adds frames output frames of the bus into sums and moves its channels'
-// positions on, in pieces that end where a channel ends. When no channel runs
-// any more the bus stops there: the filter's ringing after the last sound's
-// end is not heard, so a sound ends where its length says.
-void mixBus(RateBus& bus, int32_t* sums, int frames) {
-  int done = 0;
-  while (done < frames) {
-    uint64_t piece = std::min<uint64_t>(frames - done, busFramesToFirstEnd(bus));
-    if (piece == 0) {
-      if (bus.running) stopBus(bus);
-      return;
-    }
-    bus.running = true;
-    size_t made = soxr_output(bus.soxr, busOutput, piece);
-    bus.outputFrames += made;
-    int32_t* into = sums + done * 2;
-    for (size_t i = 0; i < made * 2; ++i) into[i] += static_cast<int32_t>(std::lrint(busOutput[i]));
-    for (ChannelRecord& channel : channelTable) {
-      if (runningChannel(channel) && channel.sound->rate == bus.rate) {
-        advanceChannel(channel, piece);
-        if (channel.active && channel.feedEnded && channel.frame >= channel.feedFrame) {
-          endChannel(channel);  // a stream that ended before its length said
-        }
-      }
-    }
-    done += static_cast<int>(piece);
-  }
+void mixEveryBus(int32_t* sums, int frames) {
+  for (int i = 0; i < rateBusCount; ++i) mixBus(*rateBuses[i], sums, frames);
 }
 
 }  // namespace soundlibrary
