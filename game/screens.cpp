@@ -74,8 +74,7 @@ SceneOnViewport sceneOnViewport() {
 // Text in the scene's scale: printText places text in viewport pixels, so the
 // start point is carried into them and the glyphs are stretched as the
 // pictures are, through the modelview that printText applies around the start.
-void printLabel(float x, float y, const std::string& text) {
-  SceneOnViewport s = sceneOnViewport();
+void printLabel(const SceneOnViewport& s, float x, float y, const std::string& text) {
   double pixelsPerUnitX = s.viewWidth / s.width;
   double pixelsPerUnitY = s.viewHeight / s.height;
   float px = static_cast<float>((x - s.left) * pixelsPerUnitX);
@@ -87,12 +86,24 @@ void printLabel(float x, float y, const std::string& text) {
   glPopMatrix();
 }
 
+// mouseOverButton under the given mapping of the scene.
+bool pointerOver(const SceneOnViewport& scene, const Sprite& s, float bx, float by, float sx,
+                 float sy) {
+  float x =
+      static_cast<float>(scene.left + (mouse.x - scene.viewX) * scene.width / scene.viewWidth);
+  float y =
+      static_cast<float>(scene.bottom + (mouse.y - scene.viewY) * scene.height / scene.viewHeight);
+  float right = bx + sx * static_cast<float>(s.width);
+  float top = by + sy * static_cast<float>(s.height);
+  return (x - bx) * (x - right) <= 0 && (y - by) * (y - top) <= 0;
+}
+
 const Sprite& button() { return spriteTable[kButtonSprite]; }
 
-void levelButton(const Level& level) {
+void levelButton(const SceneOnViewport& scene, const Level& level) {
   glColor3f(1, 1, 1);
-  if (mouseOverButton(button(), kLevelButtonX, level.buttonY, kLevelButtonScale,
-                      kLevelButtonScale)) {
+  if (pointerOver(scene, button(), kLevelButtonX, level.buttonY, kLevelButtonScale,
+                  kLevelButtonScale)) {
     glColor3f(0, 1, 1);
     if (mouse.leftHeld == 1) {
       formationSpeed = level.formationSpeed;
@@ -102,7 +113,7 @@ void levelButton(const Level& level) {
   }
   drawSpriteFromCorner(button(), kLevelButtonX, level.buttonY, kLevelButtonScale,
                        kLevelButtonScale);
-  printLabel(kLevelLabelX, level.buttonY + kLevelLabelDy, level.label);
+  printLabel(scene, kLevelLabelX, level.buttonY + kLevelLabelDy, level.label);
 }
 
 void drawPanel(float y) { drawSpriteFromCorner(button(), kPanelX, y, kPanelScaleX, kPanelScaleY); }
@@ -115,46 +126,43 @@ void drawLifeIcons() {
 }
 
 // Tinted blue under the pointer; a click abandons the game.
-void restartButton() {
-  if (mouseOverButton(button(), kPanelX, kRestartPanelY, kPanelScaleX, kPanelScaleY)) {
+void restartButton(const SceneOnViewport& scene) {
+  if (pointerOver(scene, button(), kPanelX, kRestartPanelY, kPanelScaleX, kPanelScaleY)) {
     glColor3f(0, 0, 1);
     if (mouse.leftHeld == 1) gameRunning = false;
   }
   drawPanel(kRestartPanelY);
-  printLabel(kRestartTextX, kRestartPanelY + kPanelTextDy, "RESTART");
+  printLabel(scene, kRestartTextX, kRestartPanelY + kPanelTextDy, "RESTART");
 }
 
 }  // namespace
 
 bool mouseOverButton(const Sprite& s, float bx, float by, float sx, float sy) {
-  SceneOnViewport scene = sceneOnViewport();
-  float x =
-      static_cast<float>(scene.left + (mouse.x - scene.viewX) * scene.width / scene.viewWidth);
-  float y =
-      static_cast<float>(scene.bottom + (mouse.y - scene.viewY) * scene.height / scene.viewHeight);
-  float right = bx + sx * static_cast<float>(s.width);
-  float top = by + sy * static_cast<float>(s.height);
-  return (x - bx) * (x - right) <= 0 && (y - by) * (y - top) <= 0;
+  return pointerOver(sceneOnViewport(), s, bx, by, sx, sy);
 }
 
 std::string scoreText() { return "SCORE : " + textTools.formatInt(score); }
 
 std::string livesText() { return "VIES  : " + textTools.formatInt(lives); }
 
+// The screens read how the scene lies on the viewport once: nothing they draw
+// changes the viewport or the projection.
 void titleScreen() {
-  for (const Level& level : levels) levelButton(level);
+  const SceneOnViewport scene = sceneOnViewport();
+  for (const Level& level : levels) levelButton(scene, level);
   glColor3f(1, 1, 1);
 }
 
 void drawHud() {
   drawSpriteCentred(spriteTable[kTitleSprite], 0.5f * static_cast<float>(app.width),
                     static_cast<float>(app.height) - kTitleDropFromTop, kTitleScale, kTitleScale);
+  const SceneOnViewport scene = sceneOnViewport();
   drawPanel(kScorePanelY);
-  printLabel(kPanelTextX, kScorePanelY + kPanelTextDy, scoreText());
+  printLabel(scene, kPanelTextX, kScorePanelY + kPanelTextDy, scoreText());
   drawPanel(kLivesPanelY);
-  printLabel(kPanelTextX, kLivesPanelY + kPanelTextDy, livesText());
+  printLabel(scene, kPanelTextX, kLivesPanelY + kPanelTextDy, livesText());
   drawLifeIcons();
-  if (gameRunning) restartButton();
+  if (gameRunning) restartButton(scene);
   glColor3f(1, 1, 1);
 }
 

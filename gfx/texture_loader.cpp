@@ -1,5 +1,5 @@
 // Texture loading: the BMP texture makers, the SDL_image path with its
-// conversion to packed RGBA / RGB rows, and the case-folding helpers.
+// conversion to packed RGBA / RGB rows, and the pictures decoded ahead.
 #include "gfx/texture_loader.h"
 
 #include <SDL/SDL.h>

@@ -5,7 +5,7 @@
 // Textures are level 0 only, at the picture's own size, with nearest filtering;
 // rows are uploaded packed (no row padding). Decoded pictures in any layout are
 // converted first: to RGBA bytes for PNG, to RGB bytes for everything else.
-// Also here: the three BMP texture makers and in-place ASCII case changes.
+// Also here: the three BMP texture makers.
 // Depends on gfx/bmp_reader, SDL 1.2 + SDL_image 1.2, util/ probes and fatalError.
 #pragma once
 

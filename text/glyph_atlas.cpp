@@ -18,6 +18,7 @@
 #include <limits>
 #include <utility>
 
+#include "util/text_reader.h"
 #include "util/text_tools.h"
 
 namespace {
@@ -100,8 +101,9 @@ void trimPicture(GlyphAtlas& atlas, int lowestBottom) {
 
 }  // namespace
 
+// A cell line's code is its first byte after blanks, so a blank or the text's end cannot be one.
 bool atlasCannotDescribe(unsigned char code) {
-  return code == 0 || code == '\t' || code == '\n' || code == '\r' || code == ' ';
+  return code == 0 || isBlank(static_cast<char>(code));
 }
 
 int atlasBaseline(int size, float lineSpacing, int previousBottom) {

@@ -20,13 +20,14 @@ const size_t kMaxTextLength = 1000;                // words and lines
 const size_t kMaxNumberLength = 99;                // number runs before conversion
 const char kReadErrorPrefix[] = "Error reading ";  // a file too large to hold in memory
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isIntegerByte(char c) { return c == '+' || c == '-' || isDigit(c); }
 bool isDecimalByte(char c) { return isIntegerByte(c) || c == '.'; }
 }  // namespace
 
 bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || isLineEnd(c); }
 
 TextReader::~TextReader() { close(); }
 

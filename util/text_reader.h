@@ -16,6 +16,8 @@
 
 // True for the two line-end bytes, LF and CR.
 bool isLineEnd(char c);
+// True for the bytes words are separated by: space, tab, LF and CR.
+bool isBlank(char c);
 
 class TextReader {
  public:
