@@ -58,13 +58,15 @@ TEST(DesktopSize, ReadThroughOneConnectionThatKeepsTheServerUp) {
   testsupport::TempDir folder;
   // A child of its own: a connection opened by this process before DISPLAY was set
   // does not count, and the child's end closes everything it opened.
-  testsupport::ChildEnd end = testsupport::runInChild(folder.path(), [] {
-    alarm(20);
-    if (GetSystemMetrics(SM_CXSCREEN) != 1280) _exit(10);
-    if (GetSystemMetrics(SM_CYSCREEN) != 1024) _exit(11);
-    leaveAMark();
-    _exit(markStillThere() ? 0 : 12);
-  });
+  testsupport::ChildEnd end = testsupport::runInChild(
+      folder.path(),
+      [] {
+        if (GetSystemMetrics(SM_CXSCREEN) != 1280) _exit(10);
+        if (GetSystemMetrics(SM_CYSCREEN) != 1024) _exit(11);
+        leaveAMark();
+        _exit(markStillThere() ? 0 : 12);
+      },
+      20);
   EXPECT_TRUE(end.exitedNormally);
   EXPECT_EQ(end.exitStatus, 0) << "10/11: wrong size, 12: the server reset between the readings "
                                   "and the next client";
@@ -77,20 +79,22 @@ TEST(DesktopSize, OneConnectionPerProcessSharedWithTheWindows) {
   PrivateXServer server;
   ASSERT_FALSE(server.display().empty()) << "no Xvfb";
   testsupport::TempDir folder;
-  testsupport::ChildEnd end = testsupport::runInChild(folder.path(), [&server] {
-    alarm(20);
-    server.makeDefault();
-    if (GetSystemMetrics(SM_CXSCREEN) != 1280) _exit(10);
-    void* ownConnection = win32XDisplay();
-    if (ownConnection == nullptr) _exit(11);
-    testsupport::ChildEnd child = testsupport::runInChild(".", [ownConnection] {
-      if (GetSystemMetrics(SM_CYSCREEN) != 1024) _exit(20);
-      _exit(win32XDisplay() != ownConnection ? 0 : 21);
-    });
-    if (!child.exitedNormally) _exit(12);
-    if (child.exitStatus != 0) _exit(child.exitStatus);
-    _exit(GetSystemMetrics(SM_CXSCREEN) == 1280 && win32XDisplay() == ownConnection ? 0 : 13);
-  });
+  testsupport::ChildEnd end = testsupport::runInChild(
+      folder.path(),
+      [&server] {
+        server.makeDefault();
+        if (GetSystemMetrics(SM_CXSCREEN) != 1280) _exit(10);
+        void* ownConnection = win32XDisplay();
+        if (ownConnection == nullptr) _exit(11);
+        testsupport::ChildEnd child = testsupport::runInChild(".", [ownConnection] {
+          if (GetSystemMetrics(SM_CYSCREEN) != 1024) _exit(20);
+          _exit(win32XDisplay() != ownConnection ? 0 : 21);
+        });
+        if (!child.exitedNormally) _exit(12);
+        if (child.exitStatus != 0) _exit(child.exitStatus);
+        _exit(GetSystemMetrics(SM_CXSCREEN) == 1280 && win32XDisplay() == ownConnection ? 0 : 13);
+      },
+      20);
   EXPECT_TRUE(end.exitedNormally);
   EXPECT_EQ(end.exitStatus, 0) << "10/20: wrong size, 11: the windows' connection is another one, "
                                   "21: the child used its parent's connection, 13: the parent's "
@@ -99,13 +103,15 @@ TEST(DesktopSize, OneConnectionPerProcessSharedWithTheWindows) {
 
 TEST(DesktopSize, UnknownMetricsAndNoServerGiveZero) {
   testsupport::TempDir folder;
-  testsupport::ChildEnd end = testsupport::runInChild(folder.path(), [] {
-    alarm(20);
-    unsetenv("DISPLAY");
-    bool zero = GetSystemMetrics(SM_CXSCREEN) == 0 && GetSystemMetrics(SM_CYSCREEN) == 0 &&
-                GetSystemMetrics(2) == 0 && GetSystemMetrics(-1) == 0;
-    _exit(zero ? 0 : 1);
-  });
+  testsupport::ChildEnd end = testsupport::runInChild(
+      folder.path(),
+      [] {
+        unsetenv("DISPLAY");
+        bool zero = GetSystemMetrics(SM_CXSCREEN) == 0 && GetSystemMetrics(SM_CYSCREEN) == 0 &&
+                    GetSystemMetrics(2) == 0 && GetSystemMetrics(-1) == 0;
+        _exit(zero ? 0 : 1);
+      },
+      20);
   EXPECT_EQ(end.exitStatus, 0);
 }
 

@@ -3,10 +3,6 @@
 // by row with a pattern that can be checked pixel by pixel without a second copy.
 #pragma once
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -26,32 +22,15 @@ struct MeasuredEnd {
   long peakBytes = 0;
 };
 
-// Runs body in a forked child in folder, as testsupport::runInChild does (status 99
-// when body returns), bounded by an alarm; the parent reads the child's peak
-// resident memory from wait4. The child starts from the parent's resident pages,
-// so compare against another measured child rather than against zero.
+// Runs body in a forked child in folder with testsupport::runInChild (a deadline of
+// 120 s), then removes the ERROR.txt it left, so the next child starts clean. The
+// child starts from the parent's resident pages, so compare its peak against
+// another measured child rather than against zero.
 inline MeasuredEnd runMeasured(const std::string& folder, const std::function<void()>& body) {
-  std::fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    alarm(120);
-    if (chdir(folder.c_str()) != 0) _exit(98);
-    body();
-    _exit(99);
-  }
   MeasuredEnd measured;
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return measured;
-  measured.end.exitedNormally = WIFEXITED(status);
-  measured.end.exitStatus = measured.end.exitedNormally ? WEXITSTATUS(status) : -1;
-  const std::string report = folder + "/ERROR.txt";
-  measured.end.reportWritten = testsupport::fileIsThere(report);
-  if (measured.end.reportWritten) {
-    measured.end.report = testsupport::readFile(report);
-    std::remove(report.c_str());
-  }
-  measured.peakBytes = usage.ru_maxrss * 1024L;  // reported in KiB
+  measured.end = testsupport::runInChild(folder, body, 120);
+  std::remove((folder + "/ERROR.txt").c_str());
+  measured.peakBytes = measured.end.peakBytes;
   return measured;
 }
 

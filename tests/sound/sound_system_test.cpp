@@ -103,23 +103,25 @@ TEST_F(SoundSystemTest, PlaySeeksResumesAndRecordsTheRange) {
 // the child ends by itself, with a status saying what it found.
 TEST_F(SoundSystemTest, ReopeningASlotReleasesWhatItHeld) {
   enum Found { plays = 0, oldChannelPlays = 2, wrongState = 3 };
-  ChildEnd end = runInChild(folder.path(), [&] {
-    alarm(60);
-    sound->loadSound(0, folder.file("tone.wav"));  // a loaded sound is given back too
-    FMOD_CHANNEL* previous = nullptr;
-    for (int open = 0; open < 600; ++open) {
-      sound->openStream(0, folder.file("tone.wav"));
-      FMOD_BOOL playing = 0;
-      if (previous != nullptr &&
-          (FMOD_Channel_IsPlaying(previous, &playing) != FMOD_OK || playing)) {
-        _exit(oldChannelPlays);
-      }
-      previous = channel(0);
-    }
-    sound->play(0, 100, 0);
-    letTimePass(50);
-    _exit(sound->position(0) == 150 && !paused(0) ? plays : wrongState);
-  });
+  ChildEnd end = runInChild(
+      folder.path(),
+      [&] {
+        sound->loadSound(0, folder.file("tone.wav"));  // a loaded sound is given back too
+        FMOD_CHANNEL* previous = nullptr;
+        for (int open = 0; open < 600; ++open) {
+          sound->openStream(0, folder.file("tone.wav"));
+          FMOD_BOOL playing = 0;
+          if (previous != nullptr &&
+              (FMOD_Channel_IsPlaying(previous, &playing) != FMOD_OK || playing)) {
+            _exit(oldChannelPlays);
+          }
+          previous = channel(0);
+        }
+        sound->play(0, 100, 0);
+        letTimePass(50);
+        _exit(sound->position(0) == 150 && !paused(0) ? plays : wrongState);
+      },
+      60);
   EXPECT_FALSE(end.reportWritten) << end.report;
   EXPECT_TRUE(end.exitedNormally);
   EXPECT_EQ(end.exitStatus, plays);

@@ -2,6 +2,7 @@
 
 #include <GL/freeglut.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,7 +67,9 @@ ChildEnd runInChild(const std::string& folder, const std::function<void()>& body
   }
   ChildEnd end;
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  end.peakBytes = usage.ru_maxrss * 1024L;  // reported in KiB
   end.exitedNormally = WIFEXITED(status);
   end.exitStatus = end.exitedNormally ? WEXITSTATUS(status) : -1;
   end.timedOut = WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM;

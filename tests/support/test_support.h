@@ -29,6 +29,9 @@ void writeFile(const std::string& path, const std::string& bytes);
 // The absolute path with every symbolic link resolved (realpath); "" if it does not exist.
 std::string physicalPath(const std::string& path);
 
+// The TrueType font the text and tool tests draw with (fonts-dejavu-core).
+const char kDejaVuSans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
 // How a child process ended and what it left in its ERROR.txt.
 struct ChildEnd {
   bool exitedNormally = false;
@@ -36,6 +39,7 @@ struct ChildEnd {
   bool reportWritten = false;
   std::string report;     // contents of ERROR.txt in the child's folder
   bool timedOut = false;  // killed by the deadline
+  long peakBytes = 0;     // the child's peak resident memory (wait4's ru_maxrss)
 };
 
 // How long a child may run before SIGALRM ends it, so a hang fails its test

@@ -5,7 +5,6 @@
 // (glyphs above row 0, tiny and oversized widths), the single-glyph pictures,
 // a round trip through loadSpriteSheet, and the atlas_builder program.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -19,6 +18,7 @@
 #include "gfx/sprite_sheet.h"
 #include "tests/support/test_support.h"
 #include "tests/text/text_gl_helpers.h"
+#include "tests/tools/tool_run.h"
 #include "text/glyph_atlas.h"
 #include "tools/bmp_writer.h"
 
@@ -419,22 +419,17 @@ TEST(GlyphAtlasRoundTripTest, BytesTheDescriptionCannotCarryAreLeftOutAndNothing
   EXPECT_EQ(atlasLeftOutNote(buildGlyphAtlas(dejaVu60(), 1024)), "");
 }
 
-// The program, run as a user would; needs the display the test has.
-int runBuilder(const std::string& arguments, const std::string& errorFile) {
-  std::string command =
-      testsupport::buildPath("atlas_builder") + " " + arguments + " 2>" + errorFile;
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// The program, run as a user would (no shell, under a deadline); needs the display
+// the test has.
+tooltest::ToolEnd runBuilder(const TempDir& dir, const std::vector<std::string>& arguments) {
+  return tooltest::runTool(dir.path(), "atlas_builder", arguments);
 }
 
 TEST(AtlasBuilderProgramTest, WritesTheSheetItsGlyphPicturesAndReportsErrors) {
   TempDir dir;
-  const std::string errors = dir.file("stderr.txt");
-  ASSERT_EQ(runBuilder(std::string(texttest::kDejaVuSans) + " 60 " + dir.file("dv") + " 700 " +
-                           dir.file("g"),
-                       errors),
-            0)
-      << readFile(errors);
+  const tooltest::ToolEnd built =
+      runBuilder(dir, {texttest::kDejaVuSans, "60", dir.file("dv"), "700", dir.file("g")});
+  ASSERT_EQ(built.status, 0) << built.errors;
   GlyphAtlas atlas = buildGlyphAtlas(dejaVu60(), 700);
   EXPECT_EQ(readFile(dir.file("dv.txt")), atlas.description);
   std::vector<unsigned char> bmp =
@@ -448,9 +443,10 @@ TEST(AtlasBuilderProgramTest, WritesTheSheetItsGlyphPicturesAndReportsErrors) {
   EXPECT_EQ(height, a.rows);
   EXPECT_FALSE(testsupport::fileIsThere(dir.file("g32.bmp")));  // the space has no pixels
 
-  EXPECT_EQ(runBuilder(std::string(texttest::kDejaVuSans) + " 0 " + dir.file("x"), errors), 2);
-  EXPECT_EQ(runBuilder(dir.file("missing.ttf") + " 60 " + dir.file("x"), errors), 1);
-  EXPECT_EQ(readFile(errors),
+  EXPECT_EQ(runBuilder(dir, {texttest::kDejaVuSans, "0", dir.file("x")}).status, 2);
+  const tooltest::ToolEnd missing = runBuilder(dir, {dir.file("missing.ttf"), "60", dir.file("x")});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.errors,
             "atlas_builder: FT_New_Face failed (there is probably a problem with your font "
             "file)\n");
   EXPECT_FALSE(testsupport::fileIsThere(dir.file("x.txt")));

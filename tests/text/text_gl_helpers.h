@@ -19,7 +19,7 @@
 
 namespace texttest {
 
-const char kDejaVuSans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+using testsupport::kDejaVuSans;
 
 // DejaVu Sans at size 60, created on first use in the shared GL context.
 inline const Font& dejaVu60() {

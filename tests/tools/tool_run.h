@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -63,8 +62,7 @@ inline ToolEnd runTool(const std::string& folder, const std::string& tool,
   return end;
 }
 
-// The font every tool test draws with.
-const char kDejaVuSans[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+using testsupport::kDejaVuSans;
 
 // A fatal end as the tools print it: exited with status, errors on standard error,
 // nothing on standard output and no ERROR.txt left in dir.

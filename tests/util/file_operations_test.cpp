@@ -15,13 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/bounded_child.h"
 #include "tests/support/file_waiting.h"
+#include "tests/support/hostile_rig.h"
 #include "tests/support/large_files.h"
 #include "tests/support/test_support.h"
 #include "util/file_tools.h"
 
-using testsupport::BoundedEnd;
 using testsupport::bytesAt;
 using testsupport::ChildEnd;
 using testsupport::fileIsThere;
@@ -31,7 +30,6 @@ using testsupport::makeSparseFile;
 using testsupport::Mark;
 using testsupport::readFile;
 using testsupport::runInChild;
-using testsupport::runInChildWithin;
 using testsupport::TempDir;
 using testsupport::waitForFileText;
 using testsupport::writeFile;
@@ -57,8 +55,8 @@ class FileOperations : public ::testing::Test {
   // How body ends in a child process in the test folder.
   ChildEnd inChild(const std::function<void()>& body) { return runInChild(folder.path(), body); }
   // The same with a deadline: a hang ends the child and fails the test.
-  BoundedEnd inChildWithin(unsigned seconds, const std::function<void()>& body) {
-    return runInChildWithin(folder.path(), seconds, body);
+  ChildEnd inChildWithin(unsigned seconds, const std::function<void()>& body) {
+    return runInChild(folder.path(), body, seconds);
   }
 
   char previous[4096];
@@ -98,7 +96,7 @@ TEST_F(FileOperations, CopyFileCopiesFilesLargerThan32BitSizes) {
       if (mark.offset + static_cast<off_t>(mark.bytes.size()) <= length) inside.push_back(mark);
     }
     if (!makeSparseFile("big.bin", length, inside)) GTEST_SKIP() << "no large sparse files here";
-    BoundedEnd end =
+    ChildEnd end =
         inChildWithin(120, [] { _exit(fileTools.copyFile("big.bin", "copy.bin") ? 0 : 1); });
     EXPECT_EQ(end.exitStatus, 0) << "length " << length << (end.timedOut ? ", timed out" : "");
     EXPECT_EQ(lengthOf("copy.bin"), length);
@@ -126,7 +124,7 @@ TEST_F(FileOperations, CopyFileIsFalseForWhatIsNoFileOrCannotTakeEveryByte) {
       {"source", "/dev/full"},  // every write fails: never reported as a copy
   };
   for (const Case& c : cases) {
-    BoundedEnd end =
+    ChildEnd end =
         inChildWithin(10, [&] { _exit(fileTools.copyFile(c.source, c.destination) ? 1 : 0); });
     EXPECT_EQ(end.exitStatus, 0) << c.source << " -> " << c.destination
                                  << (end.timedOut ? ": timed out" : "");
@@ -199,7 +197,7 @@ TEST_F(FileOperations, DeleteMatchingDeletesWhatItsListingFoundAndNothingElse) {
   // A device node (only where this test may make one): removed, never opened.
   bool device = mknod("box/device.txt", S_IFCHR | 0600, makedev(1, 3)) == 0;
 
-  BoundedEnd end = inChildWithin(10, [] { fileTools.deleteMatching("box", "sub?x.txt"); });
+  ChildEnd end = inChildWithin(10, [] { fileTools.deleteMatching("box", "sub?x.txt"); });
   EXPECT_EQ(end.exitStatus, 99) << (end.timedOut ? "timed out" : end.report);
   EXPECT_FALSE(fileIsThere("box/sub\\x.txt"));
   EXPECT_EQ(readFile("box/sub/x.txt"), "a real file in a folder");
@@ -348,7 +346,7 @@ TEST_F(FileOperations, ConvertToConsoleTakesFilesLargerThan32BitSizes) {
   if (!makeSparseFile("big.txt", length, {{0, "caf\xE9 50%"}, {length - 4, "end%"}})) {
     GTEST_SKIP() << "no large sparse files here";
   }
-  BoundedEnd end = inChildWithin(120, [] { fileTools.convertToConsole("big.txt", "out.txt"); });
+  ChildEnd end = inChildWithin(120, [] { fileTools.convertToConsole("big.txt", "out.txt"); });
   EXPECT_EQ(end.exitStatus, 99) << (end.timedOut ? "timed out" : end.report);
   EXPECT_EQ(lengthOf("out.txt"), length + 2);  // two '%' doubled
   EXPECT_EQ(bytesAt("out.txt", 0, 9), "caf\x82 50%%");
@@ -370,7 +368,7 @@ TEST_F(FileOperations, ConvertToConsoleTakesFilesLargerThan32BitSizes) {
 TEST_F(FileOperations, ConvertToConsoleNeverOpensAPipe) {
   ASSERT_EQ(mkfifo("pipe", 0600), 0);
   writeFile("out.txt", "untouched");
-  BoundedEnd end = inChildWithin(10, [] { fileTools.convertToConsole("pipe", "out.txt"); });
+  ChildEnd end = inChildWithin(10, [] { fileTools.convertToConsole("pipe", "out.txt"); });
   EXPECT_EQ(end.exitStatus, 99) << (end.timedOut ? "timed out" : "");
   EXPECT_EQ(readFile("out.txt"), "untouched");
 }
@@ -530,13 +528,13 @@ TEST_F(FileOperations, ABatchFileThatCannotBeWrittenIsNeverRun) {
   const char kOldBatch[] = "touch ran.txt\r\n";
   const std::string report = "Pb execution LastCommand.bat";
   // As root: an immutable file, where the file system has the flag.
-  if (getuid() == 0) {
+  if (testsupport::runningAsRoot()) {
     writeFile("LastCommand.bat", kOldBatch);
-    if (std::system("chattr +i LastCommand.bat 2>/dev/null") == 0) {
-      BoundedEnd end = inChildWithin(10, [] { fileTools.runCommand("", "echo new", false); });
+    if (testsupport::setImmutable("LastCommand.bat", true)) {
+      ChildEnd end = inChildWithin(10, [] { fileTools.runCommand("", "echo new", false); });
       EXPECT_EQ(end.exitStatus, 0);
       EXPECT_EQ(end.report, report);
-      std::system("chattr -i LastCommand.bat");
+      testsupport::setImmutable("LastCommand.bat", false);
     } else {
       std::printf("no immutable flag here: that case did not run\n");
     }
@@ -549,9 +547,13 @@ TEST_F(FileOperations, ABatchFileThatCannotBeWrittenIsNeverRun) {
   chmod("shared", 0777);
   writeFile("shared/LastCommand.bat", kOldBatch);
   chmod("shared/LastCommand.bat", 0444);
-  BoundedEnd end = runInChildWithin(
-      folder.file("shared"), 10, [] { fileTools.runCommand("", "echo new", false); },
-      testsupport::kNobody);
+  ChildEnd end = runInChild(
+      folder.file("shared"),
+      [] {
+        testsupport::becomeOrdinaryUser();
+        fileTools.runCommand("", "echo new", false);
+      },
+      10);
   EXPECT_EQ(end.exitStatus, 0);
   EXPECT_EQ(end.report, report);
   EXPECT_EQ(readFile("shared/LastCommand.bat"), kOldBatch);

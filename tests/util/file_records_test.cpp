@@ -4,11 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/bounded_child.h"
 #include "tests/support/large_files.h"
 #include "tests/support/test_support.h"
 
-using testsupport::BoundedEnd;
 using testsupport::readFile;
 using testsupport::TempDir;
 using testsupport::writeFile;
@@ -181,11 +179,14 @@ TEST_F(FileRecordsTest, ReadAllOfAFileLargerThan32BitSizesIsWholeOrFalse) {
     GTEST_SKIP() << "no large sparse files here";
   }
   if (!testsupport::memoryCanBeCapped()) GTEST_SKIP() << "no memory cap under this build";
-  BoundedEnd end = testsupport::runInChildWithin(dir.path(), 60, [this] {
-    testsupport::capMemory(testsupport::kGiB);
-    FileReader reader;
-    _exit(!reader.readAll(path()) && reader.buffer == nullptr ? 0 : 1);
-  });
+  testsupport::ChildEnd end = testsupport::runInChild(
+      dir.path(),
+      [this] {
+        testsupport::capMemory(testsupport::kGiB);
+        FileReader reader;
+        _exit(!reader.readAll(path()) && reader.buffer == nullptr ? 0 : 1);
+      },
+      60);
   EXPECT_EQ(end.exitStatus, 0) << (end.timedOut ? "timed out" : "");
 }
 

@@ -213,8 +213,8 @@ TEST(HostileFiles, WritersNeverWaitForTheReaderOfANamedPipe) {
   ASSERT_EQ(mkfifo(dir.file("piped/ERROR.txt").c_str(), 0666), 0);
   const std::string errors = dir.file("stderr.txt");
   ChildEnd fatal = runBounded(dir.path(), [&] {
-    int descriptor = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (descriptor < 0 || dup2(descriptor, 2) < 0 || chdir("piped") != 0) _exit(97);
+    testsupport::sendStandardErrorTo(errors);
+    if (chdir("piped") != 0) _exit(97);
     fatalError("lost in a pipe");
   });
   ASSERT_TRUE(fatal.exitedNormally) << "fatalError waited on ERROR.txt";

@@ -8,14 +8,11 @@
 
 #include <filesystem>
 
-#include "tests/support/bounded_child.h"
 #include "tests/support/large_files.h"
 #include "tests/support/test_support.h"
 #include "util/text_tools.h"
 
-using testsupport::BoundedEnd;
 using testsupport::readFile;
-using testsupport::runInChildWithin;
 using testsupport::TempDir;
 using testsupport::writeFile;
 using Lines = std::vector<std::string>;
@@ -144,19 +141,25 @@ TEST_F(SettingsTest, LoadLinesTakesFilesLargerThan32BitSizes) {
                                    {{0, "first = 1\n"}, {length - 10, "\nlast = 2\n"}})) {
     GTEST_SKIP() << "no large sparse files here";
   }
-  BoundedEnd end = runInChildWithin(dir.path(), 120, [] {
-    SettingsFile settings;
-    settings.loadLines("settings.ini", true);
-    const std::map<std::string, std::string> expected = {{"first", "1"}, {"last", "2"}};
-    _exit(settings.values == expected ? 0 : 1);
-  });
+  testsupport::ChildEnd end = testsupport::runInChild(
+      dir.path(),
+      [] {
+        SettingsFile settings;
+        settings.loadLines("settings.ini", true);
+        const std::map<std::string, std::string> expected = {{"first", "1"}, {"last", "2"}};
+        _exit(settings.values == expected ? 0 : 1);
+      },
+      120);
   EXPECT_EQ(end.exitStatus, 0) << (end.timedOut ? "timed out" : end.report);
 
   if (!testsupport::memoryCanBeCapped()) GTEST_SKIP() << "no memory cap under this build";
-  end = runInChildWithin(dir.path(), 120, [] {
-    testsupport::capMemory(testsupport::kGiB);
-    settingsTools.getValue("settings.ini", "first");
-  });
+  end = testsupport::runInChild(
+      dir.path(),
+      [] {
+        testsupport::capMemory(testsupport::kGiB);
+        settingsTools.getValue("settings.ini", "first");
+      },
+      120);
   EXPECT_EQ(end.exitStatus, 0) << (end.timedOut ? "timed out" : "");
   EXPECT_EQ(end.report, "Not enough memory for settings.ini");
 }
