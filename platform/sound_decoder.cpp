@@ -83,15 +83,15 @@ bool readWholeFile(FILE* file, std::vector<unsigned char>& bytes) {
 size_t readOggMemory(void* into, size_t size, size_t count, void* source) {
   OggMemory& memory = *static_cast<OggMemory*>(source);
   if (size == 0) return 0;
-  const size_t items = std::min(count, (memory.bytes->size() - memory.at) / size);
-  std::memcpy(into, memory.bytes->data() + memory.at, items * size);
+  const size_t items = std::min(count, (memory.bytes.size() - memory.at) / size);
+  std::memcpy(into, memory.bytes.data() + memory.at, items * size);
   memory.at += items * size;
   return items;
 }
 
 int seekOggMemory(void* source, ogg_int64_t offset, int whence) {
   OggMemory& memory = *static_cast<OggMemory*>(source);
-  const ogg_int64_t size = static_cast<ogg_int64_t>(memory.bytes->size());
+  const ogg_int64_t size = static_cast<ogg_int64_t>(memory.bytes.size());
   if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return -1;
   const ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? memory.at : size;
   if (offset < -base || offset > size - base) return -1;
@@ -126,7 +126,10 @@ DecodeStatus SoundDecoder::openBytes(std::vector<unsigned char> bytes) {
   if (bytes.size() > kMostFileBytes) return DecodeStatus::badFormat;
   switch (sniffBytes(bytes)) {
     case FileKind::wav: return openWav(bytes);
-    case FileKind::ogg: fileBytes_ = std::move(bytes); return openOgg();
+    case FileKind::ogg:
+      oggSource_.bytes = std::move(bytes);
+      oggSource_.at = 0;
+      return openOgg();
     case FileKind::unknown: break;
   }
   return DecodeStatus::badFormat;
@@ -150,7 +153,6 @@ DecodeStatus SoundDecoder::openWav(const std::vector<unsigned char>& bytes) {
 
 DecodeStatus SoundDecoder::openOgg() {
   ogg_ = new OggVorbis_File;
-  oggSource_ = OggMemory{&fileBytes_, 0};
   if (ov_open_callbacks(&oggSource_, ogg_, nullptr, 0, kOggMemoryCallbacks) != 0) {
     delete ogg_;
     ogg_ = nullptr;

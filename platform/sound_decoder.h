@@ -31,8 +31,8 @@ enum class DecodeStatus { ok, fileMissing, badFormat };
 
 // Where libvorbisfile reads an Ogg file from: the decoder's copy of its bytes.
 struct OggMemory {
-  const std::vector<unsigned char>* bytes;
-  size_t at;  // the next byte read
+  std::vector<unsigned char> bytes;
+  size_t at = 0;  // the next byte read
 };
 
 class SoundDecoder {
@@ -79,8 +79,7 @@ class SoundDecoder {
   std::vector<Uint8> scratch_;  // one chunk of source bytes, room for the conversion
   Uint8* wavData_ = nullptr;    // from SDL_LoadWAV, released with SDL_FreeWAV
   Uint32 wavBytes_ = 0;
-  std::vector<unsigned char> fileBytes_;  // an Ogg file's bytes, read as it plays
-  OggMemory oggSource_{&fileBytes_, 0};
+  OggMemory oggSource_;            // an Ogg file's bytes, read as it plays
   OggVorbis_File* ogg_ = nullptr;  // open while kind_ is ogg
   bool oggEnded_ = false;
 };
