@@ -11,6 +11,7 @@ message='FT_New_Face failed (there is probably a problem with your font file)'
 work=$(mktemp -d /tmp/zentrova-e2e-font-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 failed=0
+. "$(dirname "$0")/lib/fatal_report.sh"
 
 run_with_font() {  # $1: "missing", "garbage" or "pipe"
   folder=$work/$1
@@ -19,15 +20,7 @@ run_with_font() {  # $1: "missing", "garbage" or "pipe"
   rm "$folder/Images/Janda.ttf"
   [ "$1" = garbage ] && printf 'not a font at all' >"$folder/Images/Janda.ttf"
   [ "$1" = pipe ] && mkfifo "$folder/Images/Janda.ttf"
-  status=0
-  (cd "$folder" && timeout 30 "$game") || status=$?
-  if [ "$status" -ne 0 ]; then
-    echo "FAIL ($1 font): exit status $status" >&2
-    failed=1
-  elif ! printf '%s' "$message" | cmp -s - "$folder/ERROR.txt"; then
-    echo "FAIL ($1 font): ERROR.txt holds '$(cat "$folder/ERROR.txt" 2>/dev/null)'" >&2
-    failed=1
-  fi
+  expect_fatal_report "$1 font" "$folder" "$message"
 }
 
 run_with_font missing

@@ -11,6 +11,7 @@ images=${ZENTROVA_BUILD_DIR:-$(pwd)}/Images
 work=$(mktemp -d /tmp/zentrova-e2e-noimages-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 failed=0
+. "$(dirname "$0")/lib/fatal_report.sh"
 
 run_without_picture() {  # $1: "no folder", "named pipe" or "dangling link"
   folder=$work/$(printf '%s' "$1" | tr ' ' '-')
@@ -21,15 +22,7 @@ run_without_picture() {  # $1: "no folder", "named pipe" or "dangling link"
   fi
   [ "$1" = "named pipe" ] && mkfifo "$folder/Images/A1.bmp"
   [ "$1" = "dangling link" ] && ln -s nowhere.bmp "$folder/Images/A1.bmp"
-  status=0
-  (cd "$folder" && timeout 30 "$game") || status=$?
-  if [ "$status" -ne 0 ]; then
-    echo "FAIL ($1): exit status $status" >&2
-    failed=1
-  elif ! printf 'Images/A1.bmp' | cmp -s - "$folder/ERROR.txt"; then
-    echo "FAIL ($1): ERROR.txt holds '$(cat "$folder/ERROR.txt" 2>/dev/null)'" >&2
-    failed=1
-  fi
+  expect_fatal_report "$1" "$folder" Images/A1.bmp
 }
 
 run_without_picture "no folder"

@@ -17,15 +17,18 @@ start_own_server
 cp -r "$images" "$work/Images"
 cd "$work"
 
+# "r g" of the one pixel of a txt: picture on standard input.
+txt_red_green() {
+  sed -n 's/^0,0: (\([0-9]*\),\([0-9]*\),.*/\1 \2/p'
+}
+
 # "r g" of the pixel at window (x, y), empty when the window cannot be read.
 red_green() {
-  timeout 10 import -window "$1" -crop "1x1+$2+$3" -depth 8 txt:- 2>/dev/null |
-    sed -n 's/^0,0: (\([0-9]*\),\([0-9]*\),.*/\1 \2/p'
+  timeout 10 import -window "$1" -crop "1x1+$2+$3" -depth 8 txt:- 2>/dev/null | txt_red_green
 }
 
 # The background picture under the FACILE button, below its label (scene (300, 515)).
-set -- $(convert Images/background1.jpg -crop 1x1+300+253 -depth 8 txt:- |
-  sed -n 's/^0,0: (\([0-9]*\),\([0-9]*\),.*/\1 \2/p')
+set -- $(convert Images/background1.jpg -crop 1x1+300+253 -depth 8 txt:- | txt_red_green)
 background_red=$1
 background_green=$2
 

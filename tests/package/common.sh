@@ -10,6 +10,10 @@ scratch=$build_dir/package-test
 prefix="$scratch/pre fix \$HOME 'q\""
 failed=0
 
+# pixel, near, row, wait_for_window and wait_bounded, shared with the
+# end-to-end scripts.
+. "$(dirname "$0")/../e2e/lib/x_checks.sh"
+
 fail() {
   echo "FAIL: $*" >&2
   failed=1
@@ -52,19 +56,6 @@ stop_own_server() {
   x_server=""
 }
 
-# wait_for_window NAME: sets window to the id of the window titled NAME; fails
-# after 15 seconds.
-wait_for_window() {
-  window=""
-  tries=0
-  while [ -z "$window" ]; do
-    tries=$((tries + 1))
-    [ "$tries" -le 150 ] || return 1
-    sleep 0.1
-    window=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1) || true
-  done
-}
-
 # press_key KEY: with no window manager the keyboard follows the pointer, so the
 # pointer goes into the window (at a spot with no button) first.
 press_key() {
@@ -75,35 +66,12 @@ press_key() {
   xdotool keyup "$1"
 }
 
-# wait_bounded PID SECONDS: waits for the background job PID; kills it after
-# SECONDS. Sets status to its exit status.
-wait_bounded() {
-  ( sleep "$2"; kill "$1" 2>/dev/null ) >/dev/null 2>&1 &
-  watchdog=$!
-  status=0
-  wait "$1" || status=$?
-  kill "$watchdog" 2>/dev/null || true
-}
-
-# "r g b" of the pixel at (x, y) of a picture file.
-pixel() {
-  convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)] %[fx:int(255*p{$2,$3}.g+0.5)] %[fx:int(255*p{$2,$3}.b+0.5)]" info:
-}
-
-near() {  # near A B tolerance: |A - B| <= tolerance
-  d=$(($1 - $2))
-  [ "${d#-}" -le "$3" ]
-}
-
 # A screenshot of the window into FILE, bounded in time.
 shoot() {
   timeout 20 import -silent -window "$window" "$1" ||
     timeout 20 sh -c 'xwd -silent -id "$1" | convert xwd:- "$2"' sh "$window" "$1" ||
     fail "no screenshot $1"
 }
-
-# The scene's y axis points up; window rows go down (the window is 768 high).
-row() { echo $((768 - $1)); }
 
 # run_launcher LAUNCHER: starts LAUNCHER in the background from the folder
 # $work/elsewhere, its standard error into $work/stderr; sets game.

@@ -26,6 +26,7 @@ fail() {
 }
 
 . "$(dirname "$0")/lib/own_x_server.sh"
+. "$(dirname "$0")/lib/x_checks.sh"
 
 # Starts $game in $work with a copy of $images, on a server of its own when Xvfb
 # is there; the game's process id goes into $pid. Extra arguments are the file its
@@ -41,10 +42,6 @@ start_game() {
 # Waits for the game to end, killing it after 10 s; its exit status goes into
 # $status and $pid is cleared.
 wait_for_end() {
-  ( sleep 10; kill "$pid" 2>/dev/null ) >/dev/null 2>&1 &
-  watchdog=$!
-  status=0
-  wait "$pid" || status=$?
-  kill "$watchdog" 2>/dev/null || true
+  wait_bounded "$pid" 10
   pid=""
 }

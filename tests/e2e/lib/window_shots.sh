@@ -1,11 +1,8 @@
 # Sourced by the end-to-end scripts: reading the game window's pixels.
 # Needs $work (a scratch folder), $window (the game window, for shoot) and a
-# fail function. ImageMagick for the pictures, xdotool for the window.
-
-# "r g b" of the pixel at window coordinates (x, y) of a screenshot.
-pixel() {
-  convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)] %[fx:int(255*p{$2,$3}.g+0.5)] %[fx:int(255*p{$2,$3}.b+0.5)]" info:
-}
+# fail function. ImageMagick for the pictures, xdotool for the window. Brings
+# in pixel, near and row as well.
+. "$(dirname "$0")/lib/x_checks.sh"
 
 # Number of pixels within 12% of colour $2 in the w x h region at (x, y).
 count_colour() {
@@ -20,11 +17,6 @@ main_colour() {
          c != "#000000" && (a == "" || a == "FF") { print c; exit }'
 }
 
-near() {  # near A B tolerance: |A - B| <= tolerance
-  d=$(($1 - $2))
-  [ "${d#-}" -le "$3" ]
-}
-
 # A screenshot of the game window; bounded in time, with xwd as a second way.
 shoot() {
   timeout 20 import -silent -window "$window" "$work/$1" ||
@@ -34,15 +26,8 @@ shoot() {
 
 # Sets $window to the game's window, waiting up to 15 s for it; exits if none.
 find_game_window() {
-  window=""
-  tries=0
-  while [ -z "$window" ]; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 150 ]; then
-      fail "no window named 03-Zentrova"
-      exit 1
-    fi
-    sleep 0.1
-    window=$(xdotool search --name '^03-Zentrova$' 2>/dev/null | head -n 1) || true
-  done
+  if ! wait_for_window 03-Zentrova; then
+    fail "no window named 03-Zentrova"
+    exit 1
+  fi
 }
