@@ -27,9 +27,6 @@ find_game_window
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$WIDTH" -eq 1024 ] && [ "$HEIGHT" -eq 768 ] || fail "window is ${WIDTH}x$HEIGHT, not 1024x768"
 
-# The scene's y axis points up; window rows go down.
-row() { echo $((768 - $1)); }
-
 # --- title screen: background and the hovered level button ---------------------------
 # Pointer over "Niveau NORMAL" (corner (100, 350), half size), to the right of
 # the spots sampled below.
