@@ -46,21 +46,23 @@ start)
   if [ -f "$state" ]; then
     "$0" stop "$state" || true
   fi
-  n=90
-  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do
-    n=$((n + 1))
-  done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  # The server picks a free display itself and writes its number to fd 3, so
+  # test runs started side by side never race for the same display.
+  numberfile=$(mktemp /tmp/zentrova-xvfb-display-XXXXXX)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
   pid=$!
   i=0
-  while [ ! -e "/tmp/.X11-unix/X$n" ]; do
+  while [ ! -s "$numberfile" ]; do
     i=$((i + 1))
     if [ $i -gt 200 ] || ! kill -0 $pid 2>/dev/null; then
-      echo "Xvfb did not start on :$n" >&2
+      echo "Xvfb did not start" >&2
+      rm -f "$numberfile"
       exit 1
     fi
     sleep 0.05
   done
+  n=$(cat "$numberfile")
+  rm -f "$numberfile"
   echo ":$n $pid" >"$state"
   echo "Xvfb on :$n (pid $pid), resetting when its last client leaves"
   ;;
