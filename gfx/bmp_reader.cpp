@@ -393,18 +393,33 @@ void placeRow(const unsigned char* fileRow, unsigned char* pictureRow, size_t ro
   }
 }
 
-// Rows of colour-table indices, 1, 4 or 8 bits each, the leftmost pixel in the
-// highest bits of its byte.
+// Rows of colour-table indices, Bits (1, 4 or 8) each, the leftmost pixel in the
+// highest bits of its byte. The depth is a constant of each copy, so that finding
+// an index takes no division.
+template <unsigned Bits>
+void placeIndexedRowOf(const Layout& layout, const unsigned char* fileRow,
+                       unsigned char* pictureRow) {
+  const size_t width = static_cast<size_t>(layout.width);
+  constexpr unsigned kPerByte = 8 / Bits;
+  constexpr unsigned kIndexMask = (1u << Bits) - 1;
+  for (size_t x = 0; x < width; ++x) {
+    const unsigned shift = 8 - Bits * (1 + x % kPerByte);
+    const unsigned char* colour = layout.palette[fileRow[x / kPerByte] >> shift & kIndexMask];
+    const unsigned char red = colour[0], green = colour[1], blue = colour[2];
+    pictureRow[3 * x] = red;
+    pictureRow[3 * x + 1] = green;
+    pictureRow[3 * x + 2] = blue;
+  }
+}
+
 void placeIndexedRow(const Layout& layout, const unsigned char* fileRow,
                      unsigned char* pictureRow) {
-  const size_t width = static_cast<size_t>(layout.width);
-  const unsigned bits = layout.bitsPerPixel;
-  const unsigned perByte = 8 / bits;
-  const unsigned indexMask = (1u << bits) - 1;
-  for (size_t x = 0; x < width; ++x) {
-    const unsigned shift = 8 - bits * (1 + x % perByte);
-    const unsigned index = fileRow[x / perByte] >> shift & indexMask;
-    std::memcpy(pictureRow + 3 * x, layout.palette[index], 3);
+  if (layout.bitsPerPixel == 8) {
+    placeIndexedRowOf<8>(layout, fileRow, pictureRow);
+  } else if (layout.bitsPerPixel == 4) {
+    placeIndexedRowOf<4>(layout, fileRow, pictureRow);
+  } else {
+    placeIndexedRowOf<1>(layout, fileRow, pictureRow);
   }
 }
 
