@@ -4,12 +4,15 @@
 // pixel with its source picture, with the size probe; the layouts refused, each
 // checked in a child process for its message; and the memory a child takes for
 // headers of other layouts that claim far more than the file holds.
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "gfx/bmp_reader.h"
@@ -253,6 +256,7 @@ struct BmpParts {
   size_t gap = 0;           // bytes between the table and the pixel data
   Bytes data;               // the pixel data as stored
   int64_t dataOffset = -1;  // the header's offset; -1: where the data is
+  bool sRgb = false;        // a 108 or 124-byte header names the sRGB colour space
 };
 
 void put(std::string& out, size_t at, uint32_t value, int bytes) {
@@ -279,6 +283,8 @@ std::string build(const BmpParts& p) {
     put(file, 46, p.coloursUsed, 4);
     for (size_t i = 0; i < 4 && 54 + 4 * i + 4 <= file.size(); ++i)
       put(file, 54 + 4 * i, p.masks[i], 4);
+    if (p.sRgb && p.headerSize >= 108) put(file, 70, 0x73524742, 4);  // "sRGB"
+    if (p.sRgb && p.headerSize == 124) put(file, 122, 4, 4);          // intent: pictures
   }
   for (int i = 0; i < p.maskCount; ++i) {
     file.append(4, '\0');
@@ -482,6 +488,26 @@ std::vector<Made> madeLayouts() {
   p.data = indexedRows(indices2, 33, 3, 1);
   made.push_back({"108, 1 bit, 33 wide", build(p), 33, 3, paint(indices2, pair)});
 
+  // As GIMP exports: a 124-byte header naming sRGB, the masks filled in even where
+  // the compression says none (and so not used), the data at 138 or after the table.
+  p = BmpParts{};
+  p.headerSize = 124, p.sRgb = true, p.width = 9, p.height = 6;
+  std::copy(bgrx, bgrx + 3, p.masks);
+  p.data = bgrRows(rich);
+  made.push_back({"124 as GIMP writes, 24 bits", build(p), 9, 6, rich.rgb()});
+  p.bits = 32, p.compression = 3, p.masks[3] = 0xFF000000, p.data = fieldRows(rich, 32, bgrx);
+  made.push_back({"124 as GIMP writes, 32-bit fields", build(p), 9, 6, rich.rgb()});
+  p = BmpParts{};
+  p.headerSize = 124, p.sRgb = true, p.width = 7, p.height = 5, p.bits = 16, p.compression = 3;
+  std::copy(rgb565, rgb565 + 3, p.masks);
+  p.data = fieldRows(corners, 16, rgb565);
+  made.push_back({"124 as GIMP writes, 5-6-5", build(p), 7, 5, corners.rgb()});
+  p = BmpParts{};
+  p.headerSize = 124, p.sRgb = true, p.width = 7, p.height = 5, p.bits = 8, p.coloursUsed = 5;
+  std::copy(bgrx, bgrx + 3, p.masks);
+  p.table = tableOf(five), p.data = indexedRows(indices5, 7, 5, 8);
+  made.push_back({"124 as GIMP writes, 8 bits, 5 colours", build(p), 7, 5, paint(indices5, five)});
+
   // RLE8, 6 x 4: a run, a literal run with its pad byte, the end of a line; a
   // jump over a line and a half; a run past the right edge; the end of the picture.
   p = BmpParts{};
@@ -651,24 +677,31 @@ TEST(BmpLayouts, OtherLayoutsClaimingFarMoreEndWithoutTakingTheMemory) {
     uint32_t bits;
     uint32_t compression;
     size_t dataBytes;
+    uint32_t headerSize = 40;
   };
   const Case cases[] = {
       {"8 bits, 1 MB of 16 MiB", 8, 0, 1000000},
       {"1 bit, nothing", 1, 0, 0},
+      {"4 bits, 100 kB of 8 MiB", 4, 0, 100000},
       {"RLE8, 100 bytes", 8, 1, 100},
       {"RLE4, 1 kB", 4, 2, 1000},
+      {"16-bit fields, 1 MB of 32 MiB", 16, 3, 1000000, 124},
       {"32 bits, 1 MB of 64 MiB", 32, 0, 1000000},
+      {"core, 24 bits, 1 kB", 24, 0, 1000, 12},
   };
   TempDir dir;
   const long baseline = memoryfixtures::runMeasured(dir.path(), [] {}).peakBytes;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     BmpParts p;
-    p.width = 4096, p.height = 4096, p.bits = c.bits, p.compression = c.compression;
+    p.headerSize = c.headerSize, p.width = 4096, p.height = 4096, p.bits = c.bits,
+    p.compression = c.compression;
+    if (c.compression == 3) p.masks[0] = 0xF800, p.masks[1] = 0x7E0, p.masks[2] = 0x1F;
     if (c.bits <= 8) p.table = tableOf(kTable);
     p.coloursUsed = c.bits <= 8 ? 2 : 0;
     p.table.resize(c.bits <= 8 ? 8 : 0);
-    p.data = Bytes(c.dataBytes, c.compression == 0 ? 0x5A : 0);  // RLE: ends of lines
+    const bool rle = c.compression == 1 || c.compression == 2;
+    p.data = Bytes(c.dataBytes, rle ? 0 : 0x5A);  // RLE: ends of lines
     const std::string path = dir.file("claims.bmp");
     writeFile(path, build(p));
     memoryfixtures::MeasuredEnd measured = memoryfixtures::runMeasured(dir.path(), [&] {
@@ -679,6 +712,53 @@ TEST(BmpLayouts, OtherLayoutsClaimingFarMoreEndWithoutTakingTheMemory) {
     EXPECT_EQ(measured.end.exitStatus, 0);
     EXPECT_EQ(measured.end.report, "BMP pixel data missing from the file: " + path);
     EXPECT_LT(measured.peakBytes - baseline, 16 * memoryfixtures::kMiB);
+  }
+}
+
+// The fuzz target's seeds: one file of each layout taken, each one read whole.
+TEST(BmpLayouts, TheFuzzSeedsHoldEveryLayoutTaken) {
+  const std::string folder = testsupport::sourcePath("fuzz/corpus/bmp_reader");
+  DIR* listing = opendir(folder.c_str());
+  ASSERT_NE(listing, nullptr) << folder;
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(listing)) {
+    if (std::strncmp(entry->d_name, "layout-", 7) == 0) names.push_back(entry->d_name);
+  }
+  closedir(listing);
+  // Header size, bits, compression and whether the rows run top-down.
+  using Kind = std::tuple<uint32_t, uint32_t, uint32_t, bool>;
+  std::set<Kind> seen;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string bytes = testsupport::readFile(folder + "/" + name);
+    ASSERT_GE(bytes.size(), 26u);
+    const LayoutFields layout = layoutOf(bytes);
+    const bool topDown = layout.headerSize != 12 && static_cast<int32_t>(field(bytes, 22, 4)) < 0;
+    seen.insert(Kind{layout.headerSize, layout.bits, layout.compression, topDown});
+    int32_t width = 0, height = 0, probedWidth = 0, probedHeight = 0;
+    unsigned char* pixels = nullptr;
+    EXPECT_EQ(decodeBmp(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                        {256, kBmpMostMissingBytes}, pixels, width, height),
+              BmpStatus::ok);
+    std::free(pixels);
+    decodeBmpSize(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), probedWidth,
+                  probedHeight);
+    EXPECT_EQ(width, probedWidth);
+    EXPECT_EQ(height, probedHeight);
+  }
+  const Kind taken[] = {
+      {12, 1, 0, false},   {12, 4, 0, false},   {12, 8, 0, false},  {12, 24, 0, false},
+      {40, 4, 0, false},   {40, 8, 0, false},   {40, 24, 0, false}, {40, 16, 0, false},
+      {40, 32, 0, false},  {40, 8, 1, false},   {40, 4, 2, false},  {40, 16, 3, false},
+      {40, 32, 6, false},  {52, 16, 3, false},  {56, 32, 3, false}, {108, 1, 0, false},
+      {124, 4, 0, false},  {124, 8, 0, false},  {124, 8, 1, false}, {124, 24, 0, false},
+      {124, 16, 3, false}, {124, 32, 3, false}, {40, 24, 0, true},  {40, 4, 0, true},
+      {124, 32, 3, true},
+  };
+  for (const Kind& kind : taken) {
+    EXPECT_EQ(seen.count(kind), 1u)
+        << "no seed of header " << std::get<0>(kind) << ", " << std::get<1>(kind)
+        << " bits, compression " << std::get<2>(kind) << (std::get<3>(kind) ? ", top-down" : "");
   }
 }
 
