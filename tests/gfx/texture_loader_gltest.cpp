@@ -252,17 +252,20 @@ TEST_F(TextureLoaderTest, PicturesDecodedAheadLoadAsTheFilesDo) {
   }
 }
 
-// A 24-bit uncompressed TGA of rgb (top row first): the rows stored from the
-// bottom (origin bit clear) or from the top (origin bit set), as the file says.
-std::string tgaFile(int width, int height, const Bytes& rgb, bool topFirst) {
+// A 24-bit TGA of rgb (top row first): the rows stored from the bottom (origin
+// bit clear) or from the top (origin bit set), as the file says; run-length coded,
+// each row one raw packet (width at most 128), when runLength.
+std::string tgaFile(int width, int height, const Bytes& rgb, bool topFirst,
+                    bool runLength = false) {
   std::string file(18, '\0');
-  file[2] = 2;  // true colour, uncompressed
+  file[2] = runLength ? 10 : 2;  // true colour, run-length coded or not
   file[12] = static_cast<char>(width), file[13] = static_cast<char>(width >> 8);
   file[14] = static_cast<char>(height), file[15] = static_cast<char>(height >> 8);
   file[16] = 24;
   file[17] = topFirst ? 0x20 : 0;
   for (int row = 0; row < height; ++row) {
     const int y = topFirst ? row : height - 1 - row;
+    if (runLength) file += static_cast<char>(width - 1);
     for (int x = 0; x < width; ++x) {
       const unsigned char* p = &rgb[3 * (y * width + x)];
       file += {static_cast<char>(p[2]), static_cast<char>(p[1]), static_cast<char>(p[0])};
@@ -298,8 +301,10 @@ TEST_F(TextureLoaderTest, PicturesDecodedBySdlImageKeepTheirTopRowFirst) {
   };
   testsupport::writeFile(dir.file("bottom.tga"), tgaFile(width, height, rgb, false));
   testsupport::writeFile(dir.file("top.tga"), tgaFile(width, height, rgb, true));
+  testsupport::writeFile(dir.file("bottom-rle.tga"), tgaFile(width, height, rgb, false, true));
   expectTopRowFirst("bottom.tga");
   expectTopRowFirst("top.tga");
+  expectTopRowFirst("bottom-rle.tga");
   if (std::system("convert -version >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "ImageMagick's convert is not installed";
   }
