@@ -2,7 +2,7 @@
 // row first) against SDL_LoadBMP (a surface in the file's own pixel layout) on
 // the same 1024 x 768 file, in the same run, for three layouts: 24 bits under
 // the 54-byte header; 8 bits through a 256-colour table (40-byte header); 32-bit
-// bit fields under a 124-byte header, as ImageMagick and GIMP write a picture
+// bit fields under a 124-byte header, as ImageMagick writes a picture
 // with alpha. Before timing, both readers' pictures are checked against the
 // picture written. The two are run in turn, so both see the same warm file
 // cache; each figure is the median of the repeats. Printed per layout:

@@ -488,25 +488,25 @@ std::vector<Made> madeLayouts() {
   p.data = indexedRows(indices2, 33, 3, 1);
   made.push_back({"108, 1 bit, 33 wide", build(p), 33, 3, paint(indices2, pair)});
 
-  // As GIMP exports: a 124-byte header naming sRGB, the masks filled in even where
-  // the compression says none (and so not used), the data at 138 or after the table.
+  // Headers in the manner of GIMP's export: 124 bytes naming sRGB, the data at 138
+  // or after the table, masks filled in even where the compression says none.
   p = BmpParts{};
   p.headerSize = 124, p.sRgb = true, p.width = 9, p.height = 6;
   std::copy(bgrx, bgrx + 3, p.masks);
   p.data = bgrRows(rich);
-  made.push_back({"124 as GIMP writes, 24 bits", build(p), 9, 6, rich.rgb()});
+  made.push_back({"GIMP-like 124, 24 bits", build(p), 9, 6, rich.rgb()});
   p.bits = 32, p.compression = 3, p.masks[3] = 0xFF000000, p.data = fieldRows(rich, 32, bgrx);
-  made.push_back({"124 as GIMP writes, 32-bit fields", build(p), 9, 6, rich.rgb()});
+  made.push_back({"GIMP-like 124, 32-bit fields", build(p), 9, 6, rich.rgb()});
   p = BmpParts{};
   p.headerSize = 124, p.sRgb = true, p.width = 7, p.height = 5, p.bits = 16, p.compression = 3;
   std::copy(rgb565, rgb565 + 3, p.masks);
   p.data = fieldRows(corners, 16, rgb565);
-  made.push_back({"124 as GIMP writes, 5-6-5", build(p), 7, 5, corners.rgb()});
+  made.push_back({"GIMP-like 124, 5-6-5", build(p), 7, 5, corners.rgb()});
   p = BmpParts{};
   p.headerSize = 124, p.sRgb = true, p.width = 7, p.height = 5, p.bits = 8, p.coloursUsed = 5;
   std::copy(bgrx, bgrx + 3, p.masks);
   p.table = tableOf(five), p.data = indexedRows(indices5, 7, 5, 8);
-  made.push_back({"124 as GIMP writes, 8 bits, 5 colours", build(p), 7, 5, paint(indices5, five)});
+  made.push_back({"GIMP-like 124, 8 bits, 5 colours", build(p), 7, 5, paint(indices5, five)});
 
   // RLE8, 6 x 4: a run, a literal run with its pad byte, the end of a line; a
   // jump over a line and a half; a run past the right edge; the end of the picture.
