@@ -4,7 +4,7 @@
 // the 54-byte header; 8 bits through a 256-colour table (40-byte header); 32-bit
 // bit fields under a 124-byte header, as ImageMagick writes a picture
 // with alpha. Before timing, both readers' pictures are checked against the
-// picture written. The two are run in turn, so both see the same warm file
+// picture written. The readers are run in turn, so all see the same warm file
 // cache; each figure is the median of the repeats. Printed per layout:
 // microseconds per read, and user-space instructions per read where the kernel
 // lets the process count them; then the ratios reader / SDL.
