@@ -1,9 +1,18 @@
 // Speed of the toolkit's BMP reader (readBmp: a packed red-green-blue buffer, top
-// row first) against SDL_LoadBMP (a surface in the file's own blue-green-red
-// order) on the same 1024 x 768 24-bit file, in the same run. The two are run in
-// turn, so both see the same warm file cache; each figure is the median of the
-// repeats. Printed: microseconds per read, and user-space instructions per read
-// where the kernel lets the process count them; then the ratios reader / SDL.
+// row first) against SDL_LoadBMP (a surface in the file's own pixel layout) on
+// the same 1024 x 768 file, in the same run, for three layouts: 24 bits under
+// the 54-byte header; 8 bits through a 256-colour table (40-byte header); 32-bit
+// bit fields under a 124-byte header, as ImageMagick writes a picture
+// with alpha. Before timing, both readers' pictures are checked against the
+// picture written. The readers are run in turn, so all see the same warm file
+// cache; each figure is the median of the repeats. Printed per layout:
+// microseconds per read, and user-space instructions per read where the kernel
+// lets the process count them; then the ratios reader / SDL.
+//
+// SDL_LoadBMP leaves 8-bit pictures as indices with their palette, while readBmp
+// puts out 3 bytes a pixel: so a second baseline is SDL_LoadBMP followed by
+// SDL_ConvertSurface to packed red, green, blue (what a caller of SDL needs for
+// the same texture), and the ratio against it is printed too.
 //
 // Usage: bench_bmp_reader [repeats]   (default 201)
 // Depends on the toolkit's BMP reader, SDL 1.2 and tools/bmp_writer.h.
@@ -23,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/native_path.h"
 #include "tools/bmp_writer.h"
 
 namespace {
@@ -31,6 +41,7 @@ const int kWidth = 1024;
 const int kHeight = 768;
 
 using Clock = std::chrono::steady_clock;
+using Bytes = std::vector<unsigned char>;
 
 // Counts the user-space instructions of this thread; unavailable when the kernel refuses.
 class InstructionCounter {
@@ -76,14 +87,125 @@ double medianOf(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// A picture with every byte varying, written where the benchmark can read it.
-std::string writePicture() {
-  char folder[] = "/tmp/bench-bmp-XXXXXX";
-  if (mkdtemp(folder) == nullptr) return "";
-  std::vector<unsigned char> rgb(static_cast<size_t>(kWidth) * kHeight * 3);
+// The picture of the 24 and 32-bit files: every byte varying.
+Bytes truePicture() {
+  Bytes rgb(static_cast<size_t>(kWidth) * kHeight * 3);
   for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<unsigned char>(i * 31 + i / 4096);
-  const std::string path = std::string(folder) + "/picture.bmp";
-  return bmpwriter::writeBmp(path, kWidth, kHeight, rgb.data()) ? path : "";
+  return rgb;
+}
+
+// The 8-bit picture's indices and its table of 256 colours.
+unsigned char indexAt(size_t pixel) { return static_cast<unsigned char>(pixel * 7 + pixel / 1000); }
+void colourOf(unsigned index, unsigned char rgb[3]) {
+  rgb[0] = static_cast<unsigned char>(index * 53 + 7);
+  rgb[1] = static_cast<unsigned char>(index * 97 + 1);
+  rgb[2] = static_cast<unsigned char>(255 - index);
+}
+
+Bytes indexedPicture() {
+  Bytes rgb(static_cast<size_t>(kWidth) * kHeight * 3);
+  for (size_t i = 0; i < rgb.size() / 3; ++i) colourOf(indexAt(i), &rgb[3 * i]);
+  return rgb;
+}
+
+// File header and information header of headerSize bytes, with the data at
+// dataOffset; the rows are appended by the caller.
+Bytes headers(uint32_t headerSize, uint32_t bits, uint32_t compression, uint32_t dataOffset,
+              size_t dataBytes) {
+  Bytes out(dataOffset, 0);
+  out[0] = 'B';
+  out[1] = 'M';
+  bmpwriter::putLittleEndian(out, 2, static_cast<uint32_t>(dataOffset + dataBytes), 4);
+  bmpwriter::putLittleEndian(out, 10, dataOffset, 4);
+  bmpwriter::putLittleEndian(out, 14, headerSize, 4);
+  bmpwriter::putLittleEndian(out, 18, kWidth, 4);
+  bmpwriter::putLittleEndian(out, 22, kHeight, 4);
+  bmpwriter::putLittleEndian(out, 26, 1, 2);
+  bmpwriter::putLittleEndian(out, 28, bits, 2);
+  bmpwriter::putLittleEndian(out, 30, compression, 4);
+  bmpwriter::putLittleEndian(out, 34, static_cast<uint32_t>(dataBytes), 4);
+  bmpwriter::putLittleEndian(out, 38, 2835, 4);
+  bmpwriter::putLittleEndian(out, 42, 2835, 4);
+  return out;
+}
+
+// 8 bits: a 40-byte header, the whole table, rows of indices bottom row first.
+Bytes encode8Bit() {
+  const size_t stride = (kWidth + 3) / 4 * 4;
+  Bytes out = headers(40, 8, 0, 54 + 1024, stride * kHeight);
+  bmpwriter::putLittleEndian(out, 46, 256, 4);
+  for (unsigned i = 0; i < 256; ++i) {
+    unsigned char rgb[3];
+    colourOf(i, rgb);
+    out[54 + 4 * i] = rgb[2], out[55 + 4 * i] = rgb[1], out[56 + 4 * i] = rgb[0];
+  }
+  for (int fileRow = 0; fileRow < kHeight; ++fileRow) {
+    const size_t y = static_cast<size_t>(kHeight - 1 - fileRow);
+    Bytes row(stride, 0);
+    for (size_t x = 0; x < kWidth; ++x) row[x] = indexAt(y * kWidth + x);
+    out.insert(out.end(), row.begin(), row.end());
+  }
+  return out;
+}
+
+// 32 bits: a 124-byte header with the bit fields of blue, green, red and alpha
+// bytes and an sRGB colour space, rows bottom row first, alpha 255.
+Bytes encode32Bit(const Bytes& rgb) {
+  Bytes out = headers(124, 32, 3, 14 + 124, size_t{4} * kWidth * kHeight);
+  bmpwriter::putLittleEndian(out, 54, 0xFF0000u, 4);
+  bmpwriter::putLittleEndian(out, 58, 0xFF00u, 4);
+  bmpwriter::putLittleEndian(out, 62, 0xFFu, 4);
+  bmpwriter::putLittleEndian(out, 66, 0xFF000000u, 4);
+  bmpwriter::putLittleEndian(out, 70, 0x73524742u, 4);  // "sRGB"
+  bmpwriter::putLittleEndian(out, 122, 4, 4);           // intent: pictures
+  for (int fileRow = 0; fileRow < kHeight; ++fileRow) {
+    const unsigned char* p = &rgb[3 * static_cast<size_t>(kHeight - 1 - fileRow) * kWidth];
+    for (size_t x = 0; x < kWidth; ++x, p += 3) out.insert(out.end(), {p[2], p[1], p[0], 255});
+  }
+  return out;
+}
+
+bool writeBytes(const std::string& path, const Bytes& bytes) {
+  FILE* file = openPath(path, "wb");
+  if (file == nullptr) return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && ok;
+}
+
+// The pixels of an SDL surface as red, green, blue, top row first.
+Bytes sdlPicture(SDL_Surface* surface) {
+  Bytes rgb;
+  const int bytes = surface->format->BytesPerPixel;
+  for (int y = 0; y < surface->h; ++y) {
+    const unsigned char* row =
+        static_cast<const unsigned char*>(surface->pixels) + y * surface->pitch;
+    for (int x = 0; x < surface->w; ++x) {
+      Uint32 value = 0;
+      for (int i = bytes - 1; i >= 0; --i) value = value << 8 | row[x * bytes + i];
+      Uint8 r, g, b;
+      SDL_GetRGB(value, surface->format, &r, &g, &b);
+      rgb.insert(rgb.end(), {r, g, b});
+    }
+  }
+  return rgb;
+}
+
+// Both readers give the picture written; false (and a line on stderr) otherwise.
+bool readersAgree(const std::string& name, const std::string& path, const Bytes& rgb) {
+  SDL_Surface* surface = SDL_LoadBMP(path.c_str());
+  const bool sdlOk = surface != nullptr && sdlPicture(surface) == rgb;
+  if (surface != nullptr) SDL_FreeSurface(surface);
+  unsigned char* pixels = nullptr;
+  int32_t width = 0, height = 0;
+  readBmp(path, pixels, width, height, 3);
+  const bool readerOk =
+      width == kWidth && height == kHeight && Bytes(pixels, pixels + rgb.size()) == rgb;
+  std::free(pixels);
+  if (!sdlOk)
+    std::fprintf(stderr, "bench_bmp_reader: SDL_LoadBMP misreads the %s file\n", name.c_str());
+  if (!readerOk)
+    std::fprintf(stderr, "bench_bmp_reader: readBmp misreads the %s file\n", name.c_str());
+  return sdlOk && readerOk;
 }
 
 template <typename ReadOnce>
@@ -96,23 +218,42 @@ void measure(Samples& samples, InstructionCounter& counter, ReadOnce readOnce) {
   samples.microseconds.push_back(std::chrono::duration<double, std::micro>(end - begin).count());
 }
 
-}  // namespace
+// Pixels of 3 bytes in red, green, blue memory order.
+SDL_PixelFormat packedRgb() {
+  SDL_PixelFormat format{};
+  format.BitsPerPixel = 24;
+  format.BytesPerPixel = 3;
+  const bool little = SDL_BYTEORDER == SDL_LIL_ENDIAN;
+  format.Rshift = little ? 0 : 16;
+  format.Gshift = 8;
+  format.Bshift = little ? 16 : 0;
+  format.Rmask = 0xFFu << format.Rshift;
+  format.Gmask = 0xFFu << format.Gshift;
+  format.Bmask = 0xFFu << format.Bshift;
+  format.Aloss = 8;
+  format.alpha = SDL_ALPHA_OPAQUE;
+  return format;
+}
 
-int main(int argc, char** argv) {
-  const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 201;
-  const std::string path = writePicture();
-  if (path.empty()) {
-    std::fprintf(stderr, "bench_bmp_reader: cannot write the picture\n");
-    return 1;
-  }
-  InstructionCounter counter;
-  Samples reader, sdl;
+// Times the readers on the file at path, in turn, and prints the figures.
+void compare(const char* name, const std::string& path, int repeats, InstructionCounter& counter) {
+  Samples reader, sdl, sdlRgb;
+  SDL_PixelFormat rgb = packedRgb();
   volatile unsigned sink = 0;
   for (int r = 0; r < repeats; ++r) {
     measure(sdl, counter, [&] {
       SDL_Surface* surface = SDL_LoadBMP(path.c_str());
       if (surface == nullptr) std::abort();
       sink = sink + static_cast<const unsigned char*>(surface->pixels)[kWidth];
+      SDL_FreeSurface(surface);
+    });
+    measure(sdlRgb, counter, [&] {
+      SDL_Surface* surface = SDL_LoadBMP(path.c_str());
+      if (surface == nullptr) std::abort();
+      SDL_Surface* converted = SDL_ConvertSurface(surface, &rgb, SDL_SWSURFACE);
+      if (converted == nullptr) std::abort();
+      sink = sink + static_cast<const unsigned char*>(converted->pixels)[kWidth];
+      SDL_FreeSurface(converted);
       SDL_FreeSurface(surface);
     });
     measure(reader, counter, [&] {
@@ -123,20 +264,56 @@ int main(int argc, char** argv) {
       std::free(pixels);
     });
   }
-  std::remove(path.c_str());
-  std::remove(path.substr(0, path.rfind('/')).c_str());
-
   const double sdlTime = medianOf(sdl.microseconds), readerTime = medianOf(reader.microseconds);
-  std::printf("%d x %d BMP, median of %d reads each\n", kWidth, kHeight, repeats);
-  std::printf("SDL_LoadBMP %10.1f us   readBmp %10.1f us   time ratio %.2f\n", sdlTime, readerTime,
-              readerTime / sdlTime);
+  const double sdlRgbTime = medianOf(sdlRgb.microseconds);
+  std::printf("%-24s SDL_LoadBMP %7.1f us   readBmp %7.1f us   time ratio %.2f\n", name, sdlTime,
+              readerTime, readerTime / sdlTime);
+  std::printf("%-24s  + to RGB   %7.1f us                      time ratio %.2f\n", "", sdlRgbTime,
+              readerTime / sdlRgbTime);
   if (counter.available()) {
     const double sdlCount = medianOf(sdl.instructions);
     const double readerCount = medianOf(reader.instructions);
-    std::printf("SDL_LoadBMP %10.0f ins  readBmp %10.0f ins  instruction ratio %.2f\n", sdlCount,
-                readerCount, readerCount / sdlCount);
-  } else {
-    std::printf("instruction counts: not available here (perf events refused)\n");
+    std::printf("%-24s SDL_LoadBMP %7.0f ins  readBmp %7.0f ins  instruction ratio %.2f\n", name,
+                sdlCount, readerCount, readerCount / sdlCount);
   }
-  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 201;
+  char folder[] = "/tmp/bench-bmp-XXXXXX";
+  if (mkdtemp(folder) == nullptr) {
+    std::fprintf(stderr, "bench_bmp_reader: cannot make a folder\n");
+    return 1;
+  }
+  const Bytes rgb = truePicture(), indexed = indexedPicture();
+  struct Layout {
+    const char* name;
+    std::string path;
+    Bytes file;
+    const Bytes& picture;
+  };
+  const std::string base = folder;
+  Layout layouts[] = {
+      {"24 bits, 54-byte header", base + "/24.bmp",
+       bmpwriter::encodeBmp(kWidth, kHeight, rgb.data()), rgb},
+      {"8 bits, 256 colours", base + "/8.bmp", encode8Bit(), indexed},
+      {"32-bit fields, 124", base + "/32.bmp", encode32Bit(rgb), rgb},
+  };
+  bool ok = true;
+  for (Layout& layout : layouts) {
+    ok = ok && writeBytes(layout.path, layout.file) &&
+         readersAgree(layout.name, layout.path, layout.picture);
+  }
+  InstructionCounter counter;
+  if (ok) {
+    std::printf("%d x %d BMP, median of %d reads each\n", kWidth, kHeight, repeats);
+    for (const Layout& layout : layouts) compare(layout.name, layout.path, repeats, counter);
+    if (!counter.available())
+      std::printf("instruction counts: not available here (perf events refused)\n");
+  }
+  for (const Layout& layout : layouts) std::remove(layout.path.c_str());
+  std::remove(folder);
+  return ok ? 0 : 1;
 }

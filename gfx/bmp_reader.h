@@ -1,18 +1,24 @@
-// BMP reader: 24-bit uncompressed Windows BMP files whose pixel data follows the
-// 54-byte header, bottom row first, rows padded to a multiple of 4 bytes.
+// BMP reader: Windows and OS/2 BMP files as the usual tools write them. Taken:
+// information headers of 12, 40, 52, 56, 108 and 124 bytes; the pixel data where
+// the file header's offset says; 1, 4 and 8 bits through the colour table (a
+// table shorter than the depth allows included), uncompressed or RLE8 / RLE4;
+// 16 bits (5-5-5 by default, or any bit fields such as 5-6-5) and 32 bits
+// (blue, green, red bytes, or bit fields), alpha dropped; 24 bits; rows bottom-up
+// or top-down (a negative height). Other compressions (JPEG or PNG inside), other
+// depths, unusable bit fields, and a colour table or pixel data that cannot be
+// where the headers say are refused.
 //
 // The result is a packed red-green-blue buffer, top row first, from malloc (the
-// caller frees it). Other layouts (bit depths, compression, palettes, another
-// data offset) are not detected and read as 24-bit data from offset 54. Rows
-// missing from a short file come out black, up to a cap (4 MiB for files); a
-// picture missing more than that is refused, so a small file never makes a large
-// buffer. Short headers, empty pictures and sizes that cannot make a texture are
-// refused as well.
+// caller frees it). Pixels missing from a short file come out black, up to a cap
+// (4 MiB of picture for files); a picture missing more than that is refused, so a
+// small file never makes a large buffer (an RLE file, never one larger than its
+// runs can paint plus the cap). Short headers, empty pictures and sizes that
+// cannot make a texture are refused as well.
 //
 // Failures: decodeBmp returns a BmpStatus and decodeBmpSize cannot fail; neither
 // ends the program. readBmp, readBmpSize and flipRows end it through fatalError.
 // Memory: the result buffer; reading a file, also one 64 KiB block of rows. The
-// picture is read, swapped and put top row first in one pass.
+// picture is read, converted and put top row first in one pass.
 // Depends on util/fatal_error and util/file_tools; readBmp asks OpenGL (when a
 // context is current) for the largest texture size.
 #pragma once
@@ -24,12 +30,18 @@
 // Why a picture was refused.
 enum class BmpStatus {
   ok,
-  shortHeader,   // fewer than 54 bytes
-  emptyPicture,  // width or height 0
-  negativeSize,  // width or height below 0
-  tooLarge,      // a side beyond largestSide, or a buffer beyond size_t
-  missingData,   // more of the picture missing than mostMissingBytes
-  outOfMemory,   // the result buffer could not be allocated
+  shortHeader,             // the headers cut short (54 bytes, or 26 for a core header)
+  emptyPicture,            // width or height 0
+  negativeSize,            // a width below 0, or a height that has no magnitude
+  tooLarge,                // a side beyond largestSide, or a buffer beyond size_t
+  missingData,             // more of the picture missing than mostMissingBytes
+  outOfMemory,             // the result buffer could not be allocated
+  unknownHeader,           // an information header size other than the six taken
+  unsupportedDepth,        // bits per pixel other than 1, 4, 8, 16, 24, 32 (core: 1, 4, 8, 24)
+  unsupportedCompression,  // JPEG, PNG, unknown codes, or a code the depth cannot have
+  badBitFields,            // masks that overlap, leave the depth or are not contiguous
+  badColourTable,          // more colours than the depth allows, or not in the file
+  badDataOffset,           // pixel data inside the headers or past the end of the file
 };
 
 // The sizes the reader accepts; every cap of the reader is here.
@@ -43,13 +55,15 @@ constexpr size_t kBmpMostMissingBytes = size_t{4} << 20;
 
 // Decodes the BMP file held in bytes (size bytes). On ok, pixels receives a new
 // malloc'd RGB buffer, top row first; otherwise pixels is left alone and nothing
-// is allocated. width and height receive the header's size once the header is
-// whole, whatever the outcome.
+// is allocated. width and height receive the header's size (as decodeBmpSize
+// gives it) once the information header is whole, whatever the outcome.
 BmpStatus decodeBmp(const unsigned char* bytes, size_t size, const BmpLimits& limits,
                     unsigned char*& pixels, int32_t& width, int32_t& height);
 
-// The header's width and height (offsets 18 and 22) of the file held in bytes;
-// what a short header does not hold reads as zero bytes. No checks.
+// The picture size the header of the file held in bytes gives: 16-bit sides at
+// offsets 18 and 20 in a 12-byte core header, 32-bit ones at 18 and 22 otherwise,
+// a negative (top-down) height as its magnitude; what a short header does not
+// hold reads as zero bytes. No other checks.
 void decodeBmpSize(const unsigned char* bytes, size_t size, int32_t& width, int32_t& height);
 
 // Reads the picture at path into a new malloc'd RGB buffer, top row first;
@@ -58,8 +72,8 @@ void decodeBmpSize(const unsigned char* bytes, size_t size, int32_t& width, int3
 void readBmp(const std::string& path, unsigned char*& pixels, int32_t& width, int32_t& height,
              int32_t bytesPerPixel);
 
-// Reads only the header's width and height (offsets 18 and 22); no checks beyond
-// the file's existence, and a header cut short reads as zero bytes.
+// Reads only the picture size from the header, as decodeBmpSize does; no checks
+// beyond the file's existence, and a header cut short reads as zero bytes.
 void readBmpSize(const std::string& path, int32_t& width, int32_t& height);
 
 // Turns height rows of width * bytesPerPixel bytes upside down, in place (one row

@@ -183,7 +183,6 @@ TEST_F(BmpReaderTest, MalformedFilesEndTheProgramWithTheirMessage) {
       {"zerohigh.bmp", bmpHeader(5, 0), "FOUTAGE DE GUEULE !!!!!"},
       {"zeroneg.bmp", bmpHeader(0, -5), "FOUTAGE DE GUEULE !!!!!"},
       {"negwide.bmp", bmpHeader(-1, 5), "BMP with a negative width or height: "},
-      {"topdown.bmp", bmpHeader(4, -4), "BMP with a negative width or height: "},
       {"bothneg.bmp", bmpHeader(-3, -3), "BMP with a negative width or height: "},
       {"wide.bmp", bmpHeader(16385, 1), "BMP too large for a texture: "},
       {"tall.bmp", bmpHeader(1, 100000), "BMP too large for a texture: "},
@@ -249,7 +248,8 @@ TEST_F(BmpReaderTest, DecodingFromMemoryAnswersWithAStatusUnderTheGivenLimits) {
       {"nothing", "", roomy, BmpStatus::shortHeader},
       {"53 bytes", good.substr(0, 53), roomy, BmpStatus::shortHeader},
       {"empty", bmpHeader(0, 7), roomy, BmpStatus::emptyPicture},
-      {"top-down", bmpHeader(3, -2), roomy, BmpStatus::negativeSize},
+      {"top-down", bmpHeader(3, -2), roomy, BmpStatus::ok},
+      {"negative width", bmpHeader(-3, 2), roomy, BmpStatus::negativeSize},
       {"wider than the limit", good, {2, kBmpMostMissingBytes}, BmpStatus::tooLarge},
       {"claims far more", bmpHeader(4096, 4096), roomy, BmpStatus::missingData},
   };

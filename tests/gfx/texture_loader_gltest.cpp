@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,83 @@ TEST_F(TextureLoaderTest, PicturesDecodedAheadLoadAsTheFilesDo) {
       EXPECT_EQ(level.internalFormat, fromFile[i].internalFormat);
       EXPECT_EQ(level.pixels, fromFile[i].pixels);
     }
+  }
+}
+
+// A 24-bit TGA of rgb (top row first): the rows stored from the bottom (origin
+// bit clear) or from the top (origin bit set), as the file says; run-length coded,
+// each row one raw packet (width at most 128), when runLength.
+std::string tgaFile(int width, int height, const Bytes& rgb, bool topFirst,
+                    bool runLength = false) {
+  std::string file(18, '\0');
+  file[2] = runLength ? 10 : 2;  // true colour, run-length coded or not
+  file[12] = static_cast<char>(width), file[13] = static_cast<char>(width >> 8);
+  file[14] = static_cast<char>(height), file[15] = static_cast<char>(height >> 8);
+  file[16] = 24;
+  file[17] = topFirst ? 0x20 : 0;
+  for (int row = 0; row < height; ++row) {
+    const int y = topFirst ? row : height - 1 - row;
+    if (runLength) file += static_cast<char>(width - 1);
+    for (int x = 0; x < width; ++x) {
+      const unsigned char* p = &rgb[3 * (y * width + x)];
+      file += {static_cast<char>(p[2]), static_cast<char>(p[1]), static_cast<char>(p[0])};
+    }
+  }
+  return file;
+}
+
+bool runConvert(const std::string& arguments) {
+  return std::system(("timeout 60 convert " + arguments + " 2>/dev/null").c_str()) == 0;
+}
+
+// Every picture SDL_image decodes reaches the texture with the file's top row
+// first: TGA stored either way (and run-length coded), GIF, PNG without alpha,
+// paletted and 16-bit PNG; the last ones made by convert from a PPM. convert's
+// TGA is asked for its top-left origin: by default it marks its rows as stored
+// bottom first while it stores the top row first.
+TEST_F(TextureLoaderTest, PicturesDecodedBySdlImageKeepTheirTopRowFirst) {
+  const int width = 5, height = 4;
+  Bytes rgb;  // a few colours, none alike in neighbouring rows
+  for (int i = 0; i < width * height; ++i) {
+    const unsigned char level = static_cast<unsigned char>(40 * (i / width) + 20 * (i % 3));
+    rgb.insert(rgb.end(), {level, static_cast<unsigned char>(255 - level), 90});
+  }
+  auto expectTopRowFirst = [&](const std::string& name) {
+    SCOPED_TRACE(name);
+    const bool png = name.find(".png") != std::string::npos;
+    Sprite slot = load(dir.file(name), false);
+    EXPECT_EQ(slot.width, width);
+    EXPECT_EQ(slot.height, height);
+    EXPECT_EQ(readTexture(slot.texture, png ? GL_RGBA : GL_RGB).pixels,
+              png ? withAlpha(rgb, Bytes(width * height, 255)) : rgb);
+  };
+  testsupport::writeFile(dir.file("bottom.tga"), tgaFile(width, height, rgb, false));
+  testsupport::writeFile(dir.file("top.tga"), tgaFile(width, height, rgb, true));
+  testsupport::writeFile(dir.file("bottom-rle.tga"), tgaFile(width, height, rgb, false, true));
+  expectTopRowFirst("bottom.tga");
+  expectTopRowFirst("top.tga");
+  expectTopRowFirst("bottom-rle.tga");
+  if (std::system("convert -version >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "ImageMagick's convert is not installed";
+  }
+  testsupport::writeFile(dir.file("source.ppm"),
+                         "P6\n5 4\n255\n" + std::string(rgb.begin(), rgb.end()));
+  const std::string source = "'" + dir.file("source.ppm") + "' ";
+  const std::pair<const char*, const char*> made[] = {
+      {"-orient TopLeft -compress RLE", "rle.tga"},
+      {"", "picture.gif"},
+      {"-type TrueColor", "PNG24:rgb.png"},
+      {"", "PNG8:palette.png"},
+      {"-depth 16", "PNG48:deep.png"},
+  };
+  for (const auto& m : made) {
+    const std::string output = m.second;
+    const size_t colon = output.find(':');
+    const std::string prefix = colon == std::string::npos ? "" : output.substr(0, colon + 1);
+    const std::string name = output.substr(colon + 1);
+    ASSERT_TRUE(runConvert(source + m.first + " " + prefix + "'" + dir.file(name) + "'")) << output;
+    ASSERT_TRUE(testsupport::fileIsThere(dir.file(name))) << output;
+    expectTopRowFirst(name);
   }
 }
 
