@@ -41,6 +41,7 @@ float busOutput[kMixBlockFrames * kOutputChannels];
 // into feed at the channel's volume.
 void feedChannel(ChannelRecord& channel, float* feed, size_t frames) {
   size_t done = 0;
+  if (channel.releasing) frames = std::min<size_t>(frames, channel.rampFrames - channel.rampAt);
   while (done < frames) {
     const int16_t* data = nullptr;
     size_t count = 0;
@@ -48,7 +49,13 @@ void feedChannel(ChannelRecord& channel, float* feed, size_t frames) {
       channel.feedEnded = true;
       return;
     }
-    for (size_t i = 0; i < count * 2; ++i) feed[done * 2 + i] += data[i] * channel.volume;
+    float* into = feed + done * 2;
+    for (size_t i = 0; i < count; ++i) {
+      const float gain = nextGain(channel);
+      into[i * 2] += data[i * 2] * gain;
+      into[i * 2 + 1] += data[i * 2 + 1] * gain;
+    }
+    channel.mixedYet = true;
     done += count;
     channel.feedFrame += static_cast<uint32_t>(count);
   }
@@ -127,7 +134,7 @@ uint64_t busFramesToFirstEnd(RateBus& bus) {
 // positions on, in pieces that end where a channel ends. When no channel runs
 // any more the bus stops there: the filter's ringing after the last sound's
 // end is not heard, so a sound ends where its length says.
-void mixBus(RateBus& bus, int32_t* sums, int frames) {
+void mixBus(RateBus& bus, float* sums, int frames) {
   int done = 0;
   while (done < frames) {
     uint64_t piece = std::min<uint64_t>(frames - done, busFramesToFirstEnd(bus));
@@ -138,13 +145,18 @@ void mixBus(RateBus& bus, int32_t* sums, int frames) {
     bus.running = true;
     size_t made = soxr_output(bus.soxr, busOutput, piece);
     bus.outputFrames += made;
-    int32_t* into = sums + done * 2;
-    for (size_t i = 0; i < made * 2; ++i) into[i] += static_cast<int32_t>(std::lrint(busOutput[i]));
+    float* into = sums + done * 2;
+    for (size_t i = 0; i < made * 2; ++i) into[i] += busOutput[i];
     for (ChannelRecord& channel : channelTable) {
       if (runningChannel(channel) && channel.sound->rate == bus.rate) {
         advanceChannel(channel, piece);
         if (channel.active && channel.feedEnded && channel.frame >= channel.feedFrame) {
           endChannel(channel);  // a stream that ended before its length said
+        }
+        // A paused channel whose ramp down has been fed stops once that is heard.
+        if (channel.releasing && channel.rampAt >= channel.rampFrames &&
+            channel.frame >= channel.feedFrame) {
+          channel.releasing = false;
         }
       }
     }
@@ -212,7 +224,7 @@ bool readyBusFor(int rate) {
   return true;
 }
 
-void mixEveryBus(int32_t* sums, int frames) {
+void mixEveryBus(float* sums, int frames) {
   for (int i = 0; i < rateBusCount; ++i) mixBus(*rateBuses[i], sums, frames);
 }
 
