@@ -357,3 +357,76 @@ TEST_F(SoundFilesTest, SurroundChannelsGoToTheirSides) {
 }
 
 }  // namespace
+
+namespace {
+
+// Makes an Ogg Vorbis file of a tone with sox and oggenc; false when either fails.
+bool makeOgg(const std::string& path, int rate, double seconds, int hz) {
+  const std::string wav = path + ".wav";
+  return run("sox -n -r " + std::to_string(rate) + " -c 2 -b 16 " + quoted(wav) + " synth " +
+             std::to_string(seconds) + " sine " + std::to_string(hz) + " vol 0.5") &&
+         run("oggenc -Q -q 4 -o " + quoted(path) + " " + quoted(wav));
+}
+
+uint32_t oggCrc(const std::string& page) {
+  uint32_t crc = 0;
+  for (unsigned char byte : page) {
+    crc ^= static_cast<uint32_t>(byte) << 24;
+    for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+  }
+  return crc;
+}
+
+// Sets the granule position of the last page of an Ogg file and mends its checksum.
+std::string withLastGranule(std::string bytes, uint64_t granule) {
+  const size_t last = bytes.rfind("OggS");
+  for (int i = 0; i < 8; ++i) bytes[last + 6 + i] = static_cast<char>((granule >> (8 * i)) & 0xFF);
+  setLittle32(bytes, last + 22, 0);
+  setLittle32(bytes, last + 22, oggCrc(bytes.substr(last)));
+  return bytes;
+}
+
+// Chained Ogg files (links one after another, as a radio stream or a joined
+// file has them): play from the first link, however short, and their length is
+// what plays; whole and streamed agree, also where the last page gives a wrong length.
+TEST_F(SoundFilesTest, ChainedOggPlaysFromItsFirstLinkForTheLengthItReports) {
+  if (!toolThere("sox") || !toolThere("oggenc") || !toolThere("oggdec")) {
+    GTEST_SKIP() << "sox, oggenc or oggdec is not installed";
+  }
+  const std::string shortLink = folder.file("short.ogg"), longLink = folder.file("long.ogg");
+  const std::string slowLink = folder.file("slow.ogg");
+  ASSERT_TRUE(makeOgg(shortLink, 44100, 0.5, 440));
+  ASSERT_TRUE(makeOgg(longLink, 44100, 1.0, 660));
+  ASSERT_TRUE(makeOgg(slowLink, 22050, 0.5, 440));
+  const std::string shortBytes = testsupport::readFile(shortLink);
+  const std::string longBytes = testsupport::readFile(longLink);
+  testsupport::writeFile(folder.file("chain.ogg"), shortBytes + longBytes);
+  testsupport::writeFile(folder.file("rates.ogg"), longBytes + testsupport::readFile(slowLink));
+  testsupport::writeFile(folder.file("granule.ogg"), withLastGranule(longBytes, 22050));
+  ASSERT_TRUE(run("oggdec -Q -R -o " + quoted(folder.file("short.raw")) + " " + quoted(shortLink)));
+  const std::vector<int16_t> firstLink = rawSamples(folder.file("short.raw"));
+  ASSERT_EQ(firstLink.size(), 2u * 22050);
+
+  const struct {
+    const char* name;
+    unsigned int lengthMs;
+  } cases[] = {{"chain.ogg", 1500}, {"rates.ogg", 1000}, {"granule.ogg", 500}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int16_t> outputs[2];
+    const FMOD_MODE modes[2] = {FMOD_DEFAULT, FMOD_CREATESTREAM};
+    for (int m = 0; m < 2; ++m) {
+      unsigned int length = 0;
+      outputs[m] = playThrough(folder.file(c.name), modes[m], 1600, &length);
+      EXPECT_EQ(length, c.lengthMs);
+      EXPECT_NEAR(outputs[m].size() / 2.0, c.lengthMs * 44.1, 1100);  // what plays, within 25 ms
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
+  }
+  std::vector<int16_t> chain = playThrough(folder.file("chain.ogg"), FMOD_DEFAULT, 1600);
+  ASSERT_GE(chain.size(), firstLink.size());
+  EXPECT_TRUE(std::equal(firstLink.begin(), firstLink.end(), chain.begin()))
+      << "the chain does not start with its first link";
+}
+
+}  // namespace
