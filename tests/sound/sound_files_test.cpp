@@ -5,6 +5,7 @@
 // down-mixed by their channel positions, chained Ogg files, and an Ogg file whose
 // last page gives a wrong length. Without sox or the Vorbis tools a case skips.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include "platform/sound_library_testing.h"
 #include "tests/sound/sound_fixtures.h"
 #include "tests/support/test_support.h"
+#include "util/fatal_error.h"
 
 using namespace soundfixtures;
 using testsupport::TempDir;
@@ -427,6 +429,57 @@ TEST_F(SoundFilesTest, ChainedOggPlaysFromItsFirstLinkForTheLengthItReports) {
   ASSERT_GE(chain.size(), firstLink.size());
   EXPECT_TRUE(std::equal(firstLink.begin(), firstLink.end(), chain.begin()))
       << "the chain does not start with its first link";
+}
+
+}  // namespace
+
+namespace {
+
+// A 16-bit stereo 44.1 kHz WAV of seconds of silence, written sparse (its data
+// are a hole in the file), so that a long file costs no time to make.
+void writeSilentWav(const std::string& path, int seconds) {
+  const uint32_t dataBytes = static_cast<uint32_t>(seconds) * 44100 * 4;
+  std::string header = wavBytes(44100, 2, 16, {});
+  setLittle32(header, 4, 36 + dataBytes);
+  setLittle32(header, 40, dataBytes);
+  testsupport::writeFile(path, header);
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(header.size()) + dataBytes), 0);
+}
+
+// Peak memory of a child that opens path as a stream and plays a second of it.
+long peakOfStreaming(const TempDir& folder, const std::string& path) {
+  testsupport::ChildEnd end = testsupport::runInChild(
+      folder.path(),
+      [&] {
+        FMOD_SYSTEM* system = nullptr;
+        FMOD_System_Create(&system);
+        FMOD_System_Init(system, FMOD_MAX_CHANNELS, FMOD_INIT_NORMAL, nullptr);
+        takeControlOfOutput();
+        FMOD_SOUND* sound = nullptr;
+        FMOD_CHANNEL* channel = nullptr;
+        if (FMOD_System_CreateSound(system, path.c_str(), FMOD_CREATESTREAM, nullptr, &sound) !=
+                FMOD_OK ||
+            FMOD_System_PlaySound(system, FMOD_CHANNEL_FREE, sound, 0, &channel) != FMOD_OK) {
+          fatalError("not played");
+        }
+        letTimePass(1000);
+        fatalError(heard().size() == 2u * 44100 ? "played" : "not heard");
+      },
+      60);
+  EXPECT_EQ(end.report, "played");
+  return end.peakBytes;
+}
+
+// A streamed WAV is read as it plays, a chunk at a time: a 10-minute file (101 MiB)
+// costs no more memory than a 2-second one.
+TEST(SoundFileStreams, LongWavStreamIsReadAsItPlays) {
+  TempDir folder;
+  writeSilentWav(folder.file("long.wav"), 600);
+  writeSilentWav(folder.file("short.wav"), 2);
+  const long shortPeak = peakOfStreaming(folder, folder.file("short.wav"));
+  const long longPeak = peakOfStreaming(folder, folder.file("long.wav"));
+  EXPECT_LT(longPeak - shortPeak, 8L << 20) << "short " << (shortPeak >> 20) << " MiB, long "
+                                           << (longPeak >> 20) << " MiB";
 }
 
 }  // namespace
