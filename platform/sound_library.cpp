@@ -244,6 +244,7 @@ FMOD_RESULT FMOD_Channel_SetPaused(FMOD_CHANNEL* handle, FMOD_BOOL paused) {
         channel->releasing = channel->mixedYet;
         rampToTarget(*channel, !channel->releasing);
         if (!channel->releasing) feedFromPosition(*channel);
+        if (channel->releasing && !atOutputRate(*channel->sound)) releaseFromBus(*channel);
       } else if (channel->releasing) {
         channel->releasing = false;  // still heard: the level ramps back up from where it is
         rampToTarget(*channel, false);

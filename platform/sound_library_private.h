@@ -52,6 +52,9 @@ struct ChannelRecord {
   uint32_t feedFrame;   // not at the output rate: next own-rate frame mixed into the rate's bus
   bool feedEnded;       // ... and the sound gave no frame there: the channel ends on reaching it
   uint64_t holdFrames;  // output frames its position waits: the bus's lag when it joined
+  uint64_t busJoin;     // bus frame (own rate, since the bus started) of its first frame on the bus
+  uint64_t feedDelay;   // silent bus frames before its next fed frame (a refed bus's history)
+  uint64_t heldFrames;  // frames fed at its level as it is, before its ramp goes on
 };
 
 struct OutputState {
@@ -125,6 +128,10 @@ void stopEveryBus();
 void feedFromPosition(ChannelRecord& channel);
 // A channel about to run on its bus from its feed position (started, resumed or seeked).
 void joinBus(ChannelRecord& joining);
+// A channel pausing on its bus: the bus is refed from a little before what is heard, with the
+// channel's ramp down starting at the frame heard now, so the pause is heard at once and not
+// after the frames already inside the resampler.
+void releaseFromBus(ChannelRecord& channel);
 // Makes the bus of a rate other than the output's ready; false when no resampler can be made.
 bool readyBusFor(int rate);
 // Adds frames output frames of every bus into sums and moves their channels' positions on.
