@@ -3,16 +3,18 @@
 // second of audio for several channel counts and kinds (in memory at the output
 // rate, in memory at other rates so every frame is resampled, streamed from a WAV
 // file), as a fraction of real time and as a ratio to one channel in memory.
-// 16 channels at 48000 Hz are also measured against the linear interpolation the
-// mixer used before its band-limited resampler (a copy kept here, below), in
-// memory and streamed. Runs on the silent output with a controlled clock;
-// figures are medians.
+// 16 channels at 48000 Hz (in memory and streamed), 16 channels at 16 different
+// rates (one resampler each) and 16 Ogg Vorbis streams are also measured against
+// the linear interpolation the mixer used before its band-limited resampler (a
+// copy kept here, below), on the same files in the same run. Runs on the silent
+// output with a controlled clock; figures are medians.
 #include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -82,12 +84,12 @@ void compareUpdate() {
               update / calls * 1e6, bare / calls * 1e6, update / bare);
 }
 
-// Seconds of mixing per second of audio with count channels of path in mode.
-double mixingCost(FMOD_SYSTEM* system, const std::string& path, FMOD_MODE mode, int count) {
+// Seconds of mixing per second of audio with one channel of each path in mode.
+double mixingCost(FMOD_SYSTEM* system, const std::vector<std::string>& paths, FMOD_MODE mode) {
   FMOD_System_Init(system, FMOD_MAX_CHANNELS, FMOD_INIT_NORMAL, nullptr);
   setSoundClockSource(benchClock);
   std::vector<FMOD_SOUND*> sounds;
-  for (int i = 0; i < count; ++i) {
+  for (const std::string& path : paths) {
     FMOD_SOUND* sound = nullptr;
     FMOD_System_CreateSound(system, path.c_str(), mode, nullptr, &sound);
     FMOD_CHANNEL* channel = nullptr;
@@ -103,6 +105,11 @@ double mixingCost(FMOD_SYSTEM* system, const std::string& path, FMOD_MODE mode, 
   setSoundClockSource(nullptr);
   for (FMOD_SOUND* sound : sounds) FMOD_Sound_Release(sound);
   return seconds / (stepNs / 1e9);
+}
+
+// Seconds of mixing per second of audio with count channels of path in mode.
+double mixingCost(FMOD_SYSTEM* system, const std::string& path, FMOD_MODE mode, int count) {
+  return mixingCost(system, std::vector<std::string>(count, path), mode);
 }
 
 // ---- The former mixer: linear interpolation between neighbouring frames, with
@@ -209,11 +216,11 @@ bool mixLinear(LinearChannel& channel, int32_t* sums, int frames) {
   return channel.frame < channel.source->lengthFrames;
 }
 
-// Seconds the former mixer spends per second of audio on count channels of path.
-double linearMixingCost(const std::string& path, bool stream, int count) {
+// Seconds the former mixer spends per second of audio on one channel of each path.
+double linearMixingCost(const std::vector<std::string>& paths, bool stream) {
   std::vector<std::unique_ptr<LinearSource>> sources;
   std::vector<LinearChannel> channels;
-  for (int i = 0; i < count; ++i) {
+  for (const std::string& path : paths) {
     auto source = std::make_unique<LinearSource>();
     source->stream = stream;
     source->decoder.open(path.c_str());
@@ -285,15 +292,43 @@ int main() {
     std::printf("%2d x %-16s %7.3f ms per s of audio   %6.3f%% of real time   ratio %.2f\n",
                 c.count, c.kind, cost * 1e3, cost * 100, cost / baseline);
   }
-  for (bool stream : {false, true}) {
-    double resampled = mixingCost(system, dvd, stream ? FMOD_CREATESTREAM : FMOD_DEFAULT, 16);
-    double linear = linearMixingCost(dvd, stream, 16);
-    std::printf(
-        "16 x %s 48000 Hz: resampled %7.3f ms per s (%6.3f%% of real time)   "
-        "linear %7.3f ms per s   ratio %.2f\n",
-        stream ? "stream" : "memory", resampled * 1e3, resampled * 100, linear * 1e3,
-        resampled / linear);
+  // Against the former mixer, on the same files.
+  std::vector<std::string> rated, oggs;
+  for (int rate : {8000, 11025, 12000, 16000, 22050, 24000, 32000, 37800, 44056, 47250, 48000,
+                   50000, 64000, 88200, 96000, 192000}) {
+    rated.push_back(std::string(folder) + "/rate_" + std::to_string(rate) + ".wav");
+    writeTone(rated.back(), rate, 6);
   }
+  // Encoded as users encode them, with oggenc (vorbis-tools); 16 streams of one file.
+  const std::string ogg = std::string(folder) + "/stream.ogg";
+  const bool oggMade =
+      std::system(("oggenc -Q -q 4 -o '" + ogg + "' '" + full + "' 2>/dev/null").c_str()) == 0;
+  if (oggMade) oggs.assign(16, ogg);
+  const std::vector<std::string> dvds(16, dvd);
+  const struct {
+    const char* kind;
+    const std::vector<std::string>& paths;
+    bool stream;
+  } againstLinear[] = {
+      {"memory 48000 Hz", dvds, false},
+      {"stream 48000 Hz", dvds, true},
+      {"memory, 16 rates", rated, false},
+      {"stream Ogg Vorbis", oggs, true},
+  };
+  for (const auto& c : againstLinear) {
+    if (c.paths.empty()) {
+      std::printf("16 x %-17s: not measured, oggenc (vorbis-tools) is not installed\n", c.kind);
+      continue;
+    }
+    double resampled = mixingCost(system, c.paths, c.stream ? FMOD_CREATESTREAM : FMOD_DEFAULT);
+    double linear = linearMixingCost(c.paths, c.stream);
+    std::printf(
+        "16 x %-17s: resampled %7.3f ms per s (%6.3f%% of real time)   "
+        "linear %7.3f ms per s   ratio %.2f\n",
+        c.kind, resampled * 1e3, resampled * 100, linear * 1e3, resampled / linear);
+  }
+  for (const std::string& path : rated) std::remove(path.c_str());
+  std::remove(ogg.c_str());
   std::remove(full.c_str());
   std::remove(half.c_str());
   std::remove(dvd.c_str());

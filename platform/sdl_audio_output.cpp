@@ -1,11 +1,17 @@
 // The device output: whether the machine shows a sound device at all, SDL's audio device opened
 // and closed, its callback that mixes each buffer, and the lock that keeps the callback and the
-// library calls apart.
+// library calls apart. A sound server is asked first, with a deadline: one that does not answer
+// (a stopped server) would hold SDL's audio start-up for a minute, so the silent output is taken.
 #include <SDL/SDL.h>
 #include <dirent.h>
+#include <pulse/context.h>
+#include <pulse/mainloop.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -63,6 +69,52 @@ bool soundDeviceVisible() {
          access("/dev/dsp", W_OK) == 0 || soundServerSocketThere();
 }
 
+// How long the sound server may take to answer before the silent output is taken.
+const int64_t kServerDeadlineUs = 900000;
+
+int64_t monotonicUs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+enum class ServerAnswer { none, ready, silent };
+
+// Asks libpulse for the sound server SDL would play through (found wherever libpulse looks:
+// PULSE_SERVER, the client configuration's default-server, the runtime folder's socket) and
+// waits for it to answer, at most kServerDeadlineUs: ready when it answers, none when there is
+// no server, silent when it does not answer in time.
+ServerAnswer askSoundServer() {
+  pa_mainloop* loop = pa_mainloop_new();
+  if (loop == nullptr) return ServerAnswer::none;
+  pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "sound device probe");
+  ServerAnswer answer = ServerAnswer::none;
+  if (context != nullptr && pa_context_connect(context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) >= 0) {
+    const int64_t deadline = monotonicUs() + kServerDeadlineUs;
+    for (;;) {
+      const pa_context_state_t state = pa_context_get_state(context);
+      if (state == PA_CONTEXT_READY) {
+        answer = ServerAnswer::ready;
+        break;
+      }
+      if (!PA_CONTEXT_IS_GOOD(state)) break;  // no server there
+      const int64_t left = deadline - monotonicUs();
+      if (left <= 0) {
+        answer = ServerAnswer::silent;
+        break;
+      }
+      if (pa_mainloop_prepare(loop, static_cast<int>(left)) < 0 || pa_mainloop_poll(loop) < 0 ||
+          pa_mainloop_dispatch(loop) < 0) {
+        break;
+      }
+    }
+    pa_context_disconnect(context);
+  }
+  if (context != nullptr) pa_context_unref(context);
+  pa_mainloop_free(loop);
+  return answer;
+}
+
 bool openDevice() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) return false;
   SDL_AudioSpec desired;
@@ -96,7 +148,19 @@ OutputLock::~OutputLock() {
 
 void openOutput() {
   output.framesMixed = 0;
-  output.device = !silenceRequested() && soundDeviceVisible() && openDevice();
+  output.device = false;
+  if (!silenceRequested()) {
+    // SDL tries its sound server driver first unless another driver is named.
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    const bool serverTried = driver == nullptr || std::strcmp(driver, "pulse") == 0;
+    const ServerAnswer server = serverTried ? askSoundServer() : ServerAnswer::none;
+    if (server == ServerAnswer::silent) {
+      std::fprintf(stderr, "sound: the sound server does not answer; sounds play silently\n");
+    } else {
+      output.device = (server == ServerAnswer::ready || soundDeviceVisible()) && openDevice();
+      if (!output.device) std::fprintf(stderr, "sound: no sound device; sounds play silently\n");
+    }
+  }
   if (!output.device) restartSilentClock();
   output.open = true;
   if (output.device) SDL_PauseAudio(0);

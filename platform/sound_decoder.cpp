@@ -1,11 +1,12 @@
 #include "platform/sound_decoder.h"
 
 #define OV_EXCLUDE_STATIC_CALLBACKS
+#include <sndfile.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -15,53 +16,123 @@
 namespace {
 
 const int kChunkFrames = 4096;
-const int kMixerChannels = 2;
-const int kMixerFrameBytes = 4;  // two signed 16-bit samples
+const int kMostChannels = 8;
 const int kLowestRate = 1000;
 const int kHighestRate = 384000;
+const float kMinus3dB = 0.70710678f;
 
-// Source layouts that SDL's converter turns into stereo.
-bool channelCountSupported(int channels) {
-  return channels == 1 || channels == 2 || channels == 4 || channels == 6;
-}
-
-bool rateSupported(long rate) { return rate >= kLowestRate && rate <= kHighestRate; }
-
-// Every file is read whole: SDL's memory reader takes an int size.
+// Every Ogg file is read whole; no file is larger than this.
 const uint64_t kMostFileBytes = INT_MAX;
 
-enum class FileKind { wav, ogg, unknown };
+enum class FileKind { wav, ogg, other };
 
 uint32_t little32(const unsigned char* at) {
   return at[0] | (at[1] << 8) | (at[2] << 16) | (static_cast<uint32_t>(at[3]) << 24);
 }
 
-// Walks the RIFF chunks the way SDL's WAV loader reads them: true when a "data"
-// chunk comes before the end and no chunk up to it claims more bytes than the
-// file holds. SDL allocates each claimed length before reading it, and past the
-// end of the file it allocates a length it never read, so such files are
-// refused here.
-bool wavChunksFit(const std::vector<unsigned char>& bytes) {
-  const uint64_t size = bytes.size();
-  for (uint64_t at = 12; at + 8 <= size;) {
-    const unsigned char* header = &bytes[at];
-    uint32_t length = little32(header + 4);
-    if (length > size - at - 8) return false;
-    if (std::memcmp(header, "data", 4) == 0) return true;
-    at += 8 + uint64_t{length};
+unsigned little16(const unsigned char* at) { return at[0] | (at[1] << 8); }
+
+// ---- The sample file source: libsndfile's view of the bytes or of the open file.
+
+size_t readSourceAt(const SampleFileSource& source, uint64_t at, void* into, size_t count) {
+  if (at >= source.size) return 0;
+  count = static_cast<size_t>(std::min<uint64_t>(count, source.size - at));
+  if (source.file == nullptr) {
+    std::memcpy(into, source.bytes.data() + at, count);
+  } else {
+    if (fseeko(source.file, static_cast<off_t>(at), SEEK_SET) != 0) return 0;
+    count = std::fread(into, 1, count, source.file);
   }
-  return false;
+  // The mended length, where it overlaps what was read.
+  unsigned char* bytes = static_cast<unsigned char*>(into);
+  for (uint64_t i = 0; i < 4; ++i) {
+    uint64_t where = source.mendedAt + i;
+    if (source.mendedAt != UINT64_MAX && where >= at && where < at + count) {
+      bytes[where - at] = source.mended[i];
+    }
+  }
+  return count;
 }
 
-// Tells the container apart by its first bytes: "RIFF....WAVE" or "OggS".
-FileKind sniffBytes(const std::vector<unsigned char>& bytes) {
-  const unsigned char* head = bytes.data();
-  if (bytes.size() >= 12 && std::memcmp(head, "RIFF", 4) == 0 &&
-      std::memcmp(head + 8, "WAVE", 4) == 0) {
-    return wavChunksFit(bytes) ? FileKind::wav : FileKind::unknown;
+sf_count_t sourceLength(void* user) { return static_cast<SampleFileSource*>(user)->size; }
+
+sf_count_t seekSource(sf_count_t offset, int whence, void* user) {
+  SampleFileSource& source = *static_cast<SampleFileSource*>(user);
+  const sf_count_t size = static_cast<sf_count_t>(source.size);
+  const sf_count_t base = whence == SEEK_SET   ? 0
+                          : whence == SEEK_CUR ? static_cast<sf_count_t>(source.at)
+                                               : size;
+  if (offset < -base) return -1;
+  source.at = static_cast<uint64_t>(base + offset);
+  return static_cast<sf_count_t>(source.at);
+}
+
+sf_count_t readSource(void* into, sf_count_t count, void* user) {
+  SampleFileSource& source = *static_cast<SampleFileSource*>(user);
+  if (count <= 0) return 0;
+  size_t got = readSourceAt(source, source.at, into, static_cast<size_t>(count));
+  source.at += got;
+  return static_cast<sf_count_t>(got);
+}
+
+sf_count_t writeNothing(const void*, sf_count_t, void*) { return 0; }
+
+sf_count_t tellSource(void* user) { return static_cast<SampleFileSource*>(user)->at; }
+
+SF_VIRTUAL_IO sampleFileCallbacks = {sourceLength, seekSource, readSource, writeNothing,
+                                     tellSource};
+
+// ---- WAV chunks.
+
+// True when the bytes from at to the end of the source are whole chunks.
+bool wholeChunksFrom(const SampleFileSource& source, uint64_t at) {
+  while (at + 8 <= source.size) {
+    unsigned char header[8];
+    if (readSourceAt(source, at, header, 8) != 8) return false;
+    uint32_t length = little32(header + 4);
+    at += 8 + uint64_t{length} + (length & 1);
   }
-  if (bytes.size() >= 4 && std::memcmp(head, "OggS", 4) == 0) return FileKind::ogg;
-  return FileKind::unknown;
+  return at == source.size || at == source.size + 1;  // a last pad byte may be missing
+}
+
+// Walks the RIFF chunks: false for a "fmt " chunk that claims no channel, no rate
+// or no block align (decoders divide by them). A data chunk whose length is 0
+// with no chunk after it, 0xFFFFFFFF (what a recorder leaves when it is killed),
+// or past the end of the file, gets the length that the file holds.
+bool mendWavChunks(SampleFileSource& source) {
+  for (uint64_t at = 12; at + 8 <= source.size;) {
+    unsigned char header[8];
+    if (readSourceAt(source, at, header, 8) != 8) return true;
+    const uint32_t length = little32(header + 4);
+    const uint64_t rest = source.size - at - 8;
+    if (std::memcmp(header, "fmt ", 4) == 0 && length >= 16 && rest >= 16) {
+      unsigned char format[16];
+      if (readSourceAt(source, at + 8, format, 16) != 16) return false;
+      if (little16(format + 2) == 0 || little32(format + 4) == 0 || little16(format + 12) == 0) {
+        return false;
+      }
+    }
+    if (std::memcmp(header, "data", 4) == 0) {
+      const bool cut = length == 0xFFFFFFFF || length > rest;
+      const bool unset = length == 0 && rest > 0 && !wholeChunksFrom(source, at + 8);
+      if (cut || unset) {
+        const uint32_t held = static_cast<uint32_t>(std::min<uint64_t>(rest, 0xFFFFFFFE));
+        source.mendedAt = at + 4;
+        for (int i = 0; i < 4; ++i) source.mended[i] = static_cast<unsigned char>(held >> (8 * i));
+      }
+      return true;
+    }
+    at += 8 + uint64_t{length} + (length & 1);
+  }
+  return true;
+}
+
+FileKind kindOf(const unsigned char* head, size_t size) {
+  if (size >= 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0) {
+    return FileKind::wav;
+  }
+  if (size >= 4 && std::memcmp(head, "OggS", 4) == 0) return FileKind::ogg;
+  return FileKind::other;
 }
 
 // The whole open file, at most the length it had when opened; false for a file
@@ -78,8 +149,8 @@ bool readWholeFile(FILE* file, std::vector<unsigned char>& bytes) {
   return true;
 }
 
-// libvorbisfile's view of the file's bytes: reads, seeks and tells on the
-// decoder's copy.
+// ---- The Ogg byte source: libvorbisfile reads, seeks and tells on the decoder's copy.
+
 size_t readOggMemory(void* into, size_t size, size_t count, void* source) {
   OggMemory& memory = *static_cast<OggMemory*>(source);
   if (size == 0) return 0;
@@ -103,10 +174,69 @@ long tellOggMemory(void* source) { return static_cast<long>(static_cast<OggMemor
 
 const ov_callbacks kOggMemoryCallbacks = {readOggMemory, seekOggMemory, nullptr, tellOggMemory};
 
+// ---- Down-mix.
+
+// The left and right shares of a speaker position.
+void sharesOf(int position, float& left, float& right) {
+  switch (position) {
+    case SF_CHANNEL_MAP_MONO: left = right = 1.0f; return;
+    case SF_CHANNEL_MAP_LEFT:
+    case SF_CHANNEL_MAP_FRONT_LEFT:
+    case SF_CHANNEL_MAP_FRONT_LEFT_OF_CENTER: left = 1.0f, right = 0.0f; return;
+    case SF_CHANNEL_MAP_RIGHT:
+    case SF_CHANNEL_MAP_FRONT_RIGHT:
+    case SF_CHANNEL_MAP_FRONT_RIGHT_OF_CENTER: left = 0.0f, right = 1.0f; return;
+    case SF_CHANNEL_MAP_REAR_LEFT:
+    case SF_CHANNEL_MAP_SIDE_LEFT:
+    case SF_CHANNEL_MAP_TOP_FRONT_LEFT:
+    case SF_CHANNEL_MAP_TOP_REAR_LEFT: left = kMinus3dB, right = 0.0f; return;
+    case SF_CHANNEL_MAP_REAR_RIGHT:
+    case SF_CHANNEL_MAP_SIDE_RIGHT:
+    case SF_CHANNEL_MAP_TOP_FRONT_RIGHT:
+    case SF_CHANNEL_MAP_TOP_REAR_RIGHT: left = 0.0f, right = kMinus3dB; return;
+    default: left = right = kMinus3dB; return;  // centres, LFE, anything else
+  }
+}
+
+const int FL = SF_CHANNEL_MAP_FRONT_LEFT, FR = SF_CHANNEL_MAP_FRONT_RIGHT;
+const int FC = SF_CHANNEL_MAP_FRONT_CENTER, LFE = SF_CHANNEL_MAP_LFE;
+const int BL = SF_CHANNEL_MAP_REAR_LEFT, BR = SF_CHANNEL_MAP_REAR_RIGHT;
+const int BC = SF_CHANNEL_MAP_REAR_CENTER;
+const int SL = SF_CHANNEL_MAP_SIDE_LEFT, SR = SF_CHANNEL_MAP_SIDE_RIGHT;
+
+// Speaker positions by channel count (index count - 1), for a WAV file without a
+// channel mask and for Ogg Vorbis.
+const int kWavOrder[kMostChannels][kMostChannels] = {
+    {SF_CHANNEL_MAP_MONO},
+    {FL, FR},
+    {FL, FR, FC},
+    {FL, FR, BL, BR},
+    {FL, FR, FC, BL, BR},
+    {FL, FR, FC, LFE, BL, BR},
+    {FL, FR, FC, LFE, BC, SL, SR},
+    {FL, FR, FC, LFE, BL, BR, SL, SR},
+};
+const int kVorbisOrder[kMostChannels][kMostChannels] = {
+    {SF_CHANNEL_MAP_MONO},
+    {FL, FR},
+    {FL, FC, FR},
+    {FL, FR, BL, BR},
+    {FL, FC, FR, BL, BR},
+    {FL, FC, FR, BL, BR, LFE},
+    {FL, FC, FR, SL, SR, BC, LFE},
+    {FL, FC, FR, SL, SR, BL, BR, LFE},
+};
+
+int16_t roundedSample(float value) {
+  long rounded = std::lrint(value * 32768.0f);
+  return static_cast<int16_t>(std::clamp<long>(rounded, -32768, 32767));
+}
+
 }  // namespace
 
 SoundDecoder::~SoundDecoder() {
-  if (wavData_ != nullptr) SDL_FreeWAV(wavData_);
+  if (sampleFile_ != nullptr) sf_close(sampleFile_);
+  if (sampleSource_.file != nullptr) std::fclose(sampleSource_.file);
   if (ogg_ != nullptr) {
     ov_clear(ogg_);
     delete ogg_;
@@ -116,38 +246,78 @@ SoundDecoder::~SoundDecoder() {
 DecodeStatus SoundDecoder::open(const char* path) {
   FILE* file = openPath(path, "rb");  // a named pipe or a device reads as missing
   if (file == nullptr) return DecodeStatus::fileMissing;
-  std::vector<unsigned char> bytes;
-  const bool read = readWholeFile(file, bytes);
-  std::fclose(file);
-  return read ? openBytes(std::move(bytes)) : DecodeStatus::badFormat;
+  const uint64_t size = openFileSize(file);
+  unsigned char head[12] = {};
+  const size_t headBytes = std::fread(head, 1, sizeof head, file);
+  if (size > kMostFileBytes) {
+    std::fclose(file);
+    return DecodeStatus::badFormat;
+  }
+  if (kindOf(head, headBytes) == FileKind::ogg) {
+    std::vector<unsigned char> bytes;
+    const bool read = std::fseek(file, 0, SEEK_SET) == 0 && readWholeFile(file, bytes);
+    std::fclose(file);
+    return read ? openBytes(std::move(bytes)) : DecodeStatus::badFormat;
+  }
+  sampleSource_.file = file;  // read as it plays, closed with the decoder
+  sampleSource_.size = size;
+  if (kindOf(head, headBytes) == FileKind::wav && !mendWavChunks(sampleSource_)) {
+    return DecodeStatus::badFormat;
+  }
+  return openSampleFile();
 }
 
 DecodeStatus SoundDecoder::openBytes(std::vector<unsigned char> bytes) {
-  if (bytes.size() > kMostFileBytes) return DecodeStatus::badFormat;
-  switch (sniffBytes(bytes)) {
-    case FileKind::wav: return openWav(bytes);
-    case FileKind::ogg:
-      oggSource_.bytes = std::move(bytes);
-      oggSource_.at = 0;
-      return openOgg();
-    case FileKind::unknown: break;
+  if (bytes.size() > kMostFileBytes || kind_ != Kind::none) return DecodeStatus::badFormat;
+  const FileKind kind = kindOf(bytes.data(), bytes.size());
+  if (kind == FileKind::ogg) {
+    oggSource_.bytes = std::move(bytes);
+    oggSource_.at = 0;
+    if (openOgg() == DecodeStatus::ok) return DecodeStatus::ok;
+    bytes = std::move(oggSource_.bytes);  // Ogg but not Vorbis: Opus or FLAC, say
+    oggSource_.bytes.clear();
   }
-  return DecodeStatus::badFormat;
+  sampleSource_.size = bytes.size();
+  sampleSource_.bytes = std::move(bytes);
+  if (kind == FileKind::wav && !mendWavChunks(sampleSource_)) return DecodeStatus::badFormat;
+  return openSampleFile();
 }
 
-DecodeStatus SoundDecoder::openWav(const std::vector<unsigned char>& bytes) {
-  SDL_AudioSpec layout;
-  SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (source == nullptr || SDL_LoadWAV_RW(source, 1, &layout, &wavData_, &wavBytes_) == nullptr) {
-    wavData_ = nullptr;
+// The channel count and rate of the file, and each channel's shares of the sides.
+bool SoundDecoder::takeLayout(int channels, long rate) {
+  if (channels < 1 || channels > kMostChannels || rate < kLowestRate || rate > kHighestRate) {
+    return false;
+  }
+  channels_ = channels;
+  rate_ = static_cast<int>(rate);
+  const int* order = kWavOrder[channels - 1];
+  int mask[kMostChannels] = {};
+  if (channels == 1) {
+    order = kWavOrder[0];  // one channel plays on both sides, whatever its position
+  } else if (kind_ == Kind::ogg) {
+    order = kVorbisOrder[channels - 1];
+  } else if (sf_command(sampleFile_, SFC_GET_CHANNEL_MAP_INFO, mask, sizeof(int) * channels) ==
+                 SF_TRUE &&
+             std::none_of(mask, mask + channels, [](int at) { return at == 0; })) {
+    order = mask;
+  }
+  for (int c = 0; c < channels; ++c) sharesOf(order[c], leftGain_[c], rightGain_[c]);
+  scratch_.assign(static_cast<size_t>(kChunkFrames) * channels, 0.0f);
+  return true;
+}
+
+DecodeStatus SoundDecoder::openSampleFile() {
+  SF_INFO info;
+  std::memset(&info, 0, sizeof info);
+  sampleSource_.at = 0;
+  sampleFile_ = sf_open_virtual(&sampleFileCallbacks, SFM_READ, &info, &sampleSource_);
+  if (sampleFile_ == nullptr) return DecodeStatus::badFormat;
+  kind_ = Kind::sampleFile;
+  if (info.frames <= 0 || !takeLayout(info.channels, info.samplerate)) {
+    kind_ = Kind::none;
     return DecodeStatus::badFormat;
   }
-  if (!channelCountSupported(layout.channels) || !rateSupported(layout.freq) ||
-      !prepareConversion(layout.format, layout.channels, layout.freq)) {
-    return DecodeStatus::badFormat;
-  }
-  lengthFrames_ = wavBytes_ / sourceFrameBytes_;
-  kind_ = Kind::wav;
+  lengthFrames_ = static_cast<uint32_t>(std::min<sf_count_t>(info.frames, UINT32_MAX));
   return DecodeStatus::ok;
 }
 
@@ -158,30 +328,28 @@ DecodeStatus SoundDecoder::openOgg() {
     ogg_ = nullptr;
     return DecodeStatus::badFormat;
   }
-  const vorbis_info* info = ov_info(ogg_, -1);
-  if (info == nullptr || !channelCountSupported(info->channels) || !rateSupported(info->rate) ||
-      !prepareConversion(AUDIO_S16SYS, info->channels, static_cast<int>(info->rate))) {
+  kind_ = Kind::ogg;
+  const vorbis_info* first = ov_info(ogg_, 0);
+  // Opening leaves libvorbisfile in a later link of a chained file: back to the start.
+  if (first == nullptr || !takeLayout(first->channels, first->rate) || ov_pcm_seek(ogg_, 0) != 0) {
+    kind_ = Kind::none;
     return DecodeStatus::badFormat;
   }
-  ogg_int64_t total = ov_pcm_total(ogg_, -1);
+  // The length is that of the links that play: up to the first of another layout.
+  ogg_int64_t total = 0;
+  for (int link = 0; link < ov_streams(ogg_); ++link) {
+    const vorbis_info* info = ov_info(ogg_, link);
+    const ogg_int64_t frames = ov_pcm_total(ogg_, link);
+    if (info == nullptr || info->rate != first->rate || info->channels != first->channels) break;
+    if (frames < 0) {
+      total = -1;
+      break;
+    }
+    total += frames;
+  }
   lengthFrames_ =
       total < 0 ? UINT32_MAX : static_cast<uint32_t>(std::min<ogg_int64_t>(total, UINT32_MAX));
-  kind_ = Kind::ogg;
   return DecodeStatus::ok;
-}
-
-// Same rate on both sides: SDL converts only the sample format and the channel layout.
-bool SoundDecoder::prepareConversion(Uint16 format, int channels, int rate) {
-  if (SDL_BuildAudioCVT(&conversion_, format, static_cast<Uint8>(channels), rate, AUDIO_S16SYS,
-                        kMixerChannels, rate) < 0) {
-    return false;
-  }
-  rate_ = rate;
-  sourceFrameBytes_ = (format & 0xFF) / 8 * channels;
-  if (sourceFrameBytes_ <= 0) return false;
-  scratch_.resize(static_cast<size_t>(kChunkFrames) * sourceFrameBytes_ *
-                  std::max(1, conversion_.len_mult));
-  return true;
 }
 
 void SoundDecoder::seek(uint32_t frame) {
@@ -189,63 +357,59 @@ void SoundDecoder::seek(uint32_t frame) {
   if (kind_ == Kind::ogg) {
     oggEnded_ = frame >= lengthFrames_ || ov_pcm_seek(ogg_, frame) != 0;
   }
+  if (kind_ == Kind::sampleFile) sf_seek(sampleFile_, frame, SEEK_SET);
   nextFrame_ = frame;
 }
 
 int SoundDecoder::readChunk(std::vector<int16_t>& samples) {
   samples.clear();
-  const int maxBytes = kChunkFrames * sourceFrameBytes_;
-  int bytes = 0;
-  if (kind_ == Kind::wav) bytes = readWavBytes(maxBytes);
-  if (kind_ == Kind::ogg) bytes = readOggBytes(maxBytes);
-  if (bytes <= 0) return 0;
-  nextFrame_ += bytes / sourceFrameBytes_;
-  return convertScratch(bytes, samples);
+  if (kind_ == Kind::none || nextFrame_ >= lengthFrames_) return 0;
+  const int maxFrames =
+      static_cast<int>(std::min<uint32_t>(kChunkFrames, lengthFrames_ - nextFrame_));
+  const int frames =
+      kind_ == Kind::ogg ? readOggFrames(maxFrames) : readSampleFileFrames(maxFrames);
+  if (frames <= 0) return 0;
+  nextFrame_ += static_cast<uint32_t>(frames);
+  return downMix(frames, samples);
 }
 
-int SoundDecoder::readWavBytes(int maxBytes) {
-  uint32_t frames = std::min<uint32_t>(maxBytes / sourceFrameBytes_, lengthFrames_ - nextFrame_);
-  int bytes = static_cast<int>(frames) * sourceFrameBytes_;
-  std::memcpy(scratch_.data(), wavData_ + static_cast<size_t>(nextFrame_) * sourceFrameBytes_,
-              bytes);
-  return bytes;
+int SoundDecoder::readSampleFileFrames(int maxFrames) {
+  return static_cast<int>(sf_readf_float(sampleFile_, scratch_.data(), maxFrames));
 }
 
-// Fills the scratch with up to maxBytes of decoded samples; stops at the end of
-// the file, on a decoding error, or where a link changes the rate or channels.
-int SoundDecoder::readOggBytes(int maxBytes) {
-  const int bigEndian = SDL_BYTEORDER == SDL_BIG_ENDIAN ? 1 : 0;
-  const int channels = sourceFrameBytes_ / 2;
+// Fills the scratch with up to maxFrames decoded frames; stops at the end of the
+// file, on a decoding error, or where a link changes the rate or channels.
+int SoundDecoder::readOggFrames(int maxFrames) {
   int got = 0;
-  while (!oggEnded_ && got < maxBytes) {
+  while (!oggEnded_ && got < maxFrames) {
     int link = 0;
-    long read = ov_read(ogg_, reinterpret_cast<char*>(scratch_.data()) + got, maxBytes - got,
-                        bigEndian, 2, 1, &link);
+    float** pcm = nullptr;
+    long read = ov_read_float(ogg_, &pcm, maxFrames - got, &link);
     if (read == OV_HOLE) continue;  // a gap in the data: decoding goes on after it
-    if (read <= 0) {
+    const vorbis_info* info = read > 0 ? ov_info(ogg_, link) : nullptr;
+    if (info == nullptr || info->rate != rate_ || info->channels != channels_) {
       oggEnded_ = true;
       break;
     }
-    const vorbis_info* info = ov_info(ogg_, link);
-    if (info == nullptr || info->rate != rate_ || info->channels != channels) {
-      oggEnded_ = true;
-      break;
+    for (long f = 0; f < read; ++f) {
+      for (int c = 0; c < channels_; ++c) scratch_[(got + f) * channels_ + c] = pcm[c][f];
     }
     got += static_cast<int>(read);
   }
-  return got - got % sourceFrameBytes_;
+  return got;
 }
 
-int SoundDecoder::convertScratch(int bytes, std::vector<int16_t>& samples) {
-  int converted = bytes;
-  if (conversion_.needed) {
-    conversion_.buf = scratch_.data();
-    conversion_.len = bytes;
-    if (SDL_ConvertAudio(&conversion_) < 0) return 0;
-    converted = conversion_.len_cvt;
+int SoundDecoder::downMix(int frames, std::vector<int16_t>& samples) const {
+  samples.resize(static_cast<size_t>(frames) * 2);
+  const float* in = scratch_.data();
+  for (int f = 0; f < frames; ++f, in += channels_) {
+    float left = 0.0f, right = 0.0f;
+    for (int c = 0; c < channels_; ++c) {
+      left += in[c] * leftGain_[c];
+      right += in[c] * rightGain_[c];
+    }
+    samples[f * 2] = roundedSample(left);
+    samples[f * 2 + 1] = roundedSample(right);
   }
-  int frames = converted / kMixerFrameBytes;
-  samples.resize(static_cast<size_t>(frames) * kMixerChannels);
-  std::memcpy(samples.data(), scratch_.data(), static_cast<size_t>(frames) * kMixerFrameBytes);
   return frames;
 }

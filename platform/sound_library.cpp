@@ -179,11 +179,14 @@ FMOD_RESULT FMOD_System_PlaySound(FMOD_SYSTEM* system, int channelId, FMOD_SOUND
   record.sound = sound;
   record.active = true;
   record.paused = paused != 0;
+  record.releasing = false;
+  record.mixedYet = false;
   record.volume = 1.0f;
   record.frame = 0;
   record.fraction = 0;
   // Rounded up, so that a position reached by playing reads back whole where it should.
   record.step = ((static_cast<uint64_t>(sound->rate) << 32) + kOutputRate - 1) / kOutputRate;
+  rampToTarget(record, true);
   feedFromPosition(record);
   if (sound->stream) {
     sound->channelIndex = index;
@@ -233,12 +236,24 @@ FMOD_RESULT FMOD_Sound_GetLength(FMOD_SOUND* sound, unsigned int* length, FMOD_T
 FMOD_RESULT FMOD_Channel_SetPaused(FMOD_CHANNEL* handle, FMOD_BOOL paused) {
   beginCall();
   return withChannel(handle, [&](ChannelRecord* channel) {
-    if (channel != nullptr) {
-      // Paused, the frames its bus had mixed ahead are dropped: resumed, it goes on from what was
-      // heard.
-      if (paused != 0 && !channel->paused) feedFromPosition(*channel);
-      if (paused == 0 && channel->paused) joinBus(*channel);
+    if (channel != nullptr && (paused != 0) != channel->paused) {
       channel->paused = paused != 0;
+      if (channel->paused) {
+        // Heard until its level has ramped down; on a rate bus that ramp is fed on from where
+        // the feed is.
+        channel->releasing = channel->mixedYet;
+        rampToTarget(*channel, !channel->releasing);
+        if (!channel->releasing) feedFromPosition(*channel);
+        if (channel->releasing && !atOutputRate(*channel->sound)) releaseFromBus(*channel);
+      } else if (channel->releasing) {
+        channel->releasing = false;  // still heard: the level ramps back up from where it is
+        rampToTarget(*channel, false);
+      } else {
+        // Resumed, it goes on from what was heard, ramping up unless it starts at its start.
+        rampToTarget(*channel, channel->frame == 0 && channel->fraction == 0);
+        feedFromPosition(*channel);
+        joinBus(*channel);
+      }
     }
   });
 }
@@ -256,6 +271,7 @@ FMOD_RESULT FMOD_Channel_SetVolume(FMOD_CHANNEL* handle, float volume) {
   return withChannel(handle, [&](ChannelRecord* channel) {
     if (channel != nullptr) {
       channel->volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+      rampToTarget(*channel, !channel->mixedYet);
     }
   });
 }
@@ -276,6 +292,10 @@ FMOD_RESULT FMOD_Channel_SetPosition(FMOD_CHANNEL* handle, unsigned int position
     if (channel != nullptr) {
       channel->frame = framesForMs(*channel->sound, position);
       channel->fraction = 0;
+      if (channel->releasing) {  // a seek while ramping down to a pause: silent from here
+        channel->releasing = false;
+        rampToTarget(*channel, true);
+      }
       feedFromPosition(*channel);
       if (!channel->paused) joinBus(*channel);
     }

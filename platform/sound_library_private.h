@@ -5,6 +5,7 @@
 // constant-initialised, so the layer may be used during static initialisation.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -37,13 +38,23 @@ struct ChannelRecord {
   uint32_t generation;  // part of the handle; changes when the channel starts or ends
   bool active;          // holds a sound (playing or paused)
   bool paused;
+  bool releasing;       // paused, but still heard while its level ramps down to silence
+  bool mixedYet;        // a frame of it has been mixed since it started
   float volume;
+  float gain;           // level of the next frame mixed: volume, or 0 when paused, ramped between
+  float rampFrom;       // a ramp of the level from rampFrom to rampTo over rampFrames frames
+  float rampTo;
+  uint32_t rampAt;      // frames of the ramp done; rampFrames when none runs
+  uint32_t rampFrames;
   uint32_t frame;       // position heard: next frame of the sound, in the sound's own rate
   uint32_t fraction;    // position between frame and frame + 1, in units of 2^-32
   uint64_t step;        // sound frames per output frame, 32.32 fixed point
   uint32_t feedFrame;   // not at the output rate: next own-rate frame mixed into the rate's bus
   bool feedEnded;       // ... and the sound gave no frame there: the channel ends on reaching it
   uint64_t holdFrames;  // output frames its position waits: the bus's lag when it joined
+  uint64_t busJoin;     // bus frame (own rate, since the bus started) of its first frame on the bus
+  uint64_t feedDelay;   // silent bus frames before its next fed frame (a refed bus's history)
+  uint64_t heldFrames;  // frames fed at its level as it is, before its ramp goes on
 };
 
 struct OutputState {
@@ -65,9 +76,29 @@ inline uint32_t chunkFrames(const FMOD_SOUND& sound) {
 
 inline bool atOutputRate(const FMOD_SOUND& sound) { return sound.rate == kOutputRate; }
 
+// Mixed: playing, or paused and ramping down to silence.
 inline bool runningChannel(const ChannelRecord& channel) {
-  return channel.active && !channel.paused;
+  return channel.active && (!channel.paused || channel.releasing);
 }
+
+// Frames over which a change of level is ramped at the output rate (about 6 ms): volume changes,
+// pauses, resumes and stops never step, so they never click.
+const uint32_t kRampFrames = 256;
+
+// The level of the channel's next frame, moving its ramp on by that frame.
+inline float nextGain(ChannelRecord& channel) {
+  if (channel.rampAt >= channel.rampFrames) return channel.gain;
+  // A raised cosine: no corner at either end, so nothing above the tone is heard.
+  const float shape =
+      0.5f - 0.5f * std::cos(3.14159265f * (channel.rampAt + 1) / channel.rampFrames);
+  channel.gain = channel.rampFrom + (channel.rampTo - channel.rampFrom) * shape;
+  if (++channel.rampAt == channel.rampFrames) channel.gain = channel.rampTo;
+  return channel.gain;
+}
+
+// Starts the ramp from the channel's level to volume (or 0 when paused); at once instead where
+// nothing of the channel has been heard yet.
+void rampToTarget(ChannelRecord& channel, bool atOnce);
 
 extern ChannelRecord channelTable[FMOD_MAX_CHANNELS];
 
@@ -97,10 +128,14 @@ void stopEveryBus();
 void feedFromPosition(ChannelRecord& channel);
 // A channel about to run on its bus from its feed position (started, resumed or seeked).
 void joinBus(ChannelRecord& joining);
+// A channel pausing on its bus: the bus is refed from a little before what is heard, with the
+// channel's ramp down starting at the frame heard now, so the pause is heard at once and not
+// after the frames already inside the resampler.
+void releaseFromBus(ChannelRecord& channel);
 // Makes the bus of a rate other than the output's ready; false when no resampler can be made.
 bool readyBusFor(int rate);
 // Adds frames output frames of every bus into sums and moves their channels' positions on.
-void mixEveryBus(int32_t* sums, int frames);
+void mixEveryBus(float* sums, int frames);
 
 // ---- The outputs (platform/sdl_audio_output.cpp, platform/silent_audio_output.cpp)
 

@@ -1,6 +1,7 @@
 // The mixer: the channel table, the frames of sounds and streams, and each block of output frames
 // mixed from the channels at the output rate and the rate buses.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -15,7 +16,7 @@ namespace {
 // A stream read that lands this close past the decoded chunk reads on instead of seeking.
 const uint32_t kReadOnFrames = 64;
 
-int32_t mixSums[kMixBlockFrames * kOutputChannels];
+float mixSums[kMixBlockFrames * kOutputChannels];
 
 bool chunkHolds(const FMOD_SOUND& sound, uint32_t frame) {
   return frame >= sound.chunkStart && frame - sound.chunkStart < chunkFrames(sound);
@@ -33,23 +34,29 @@ bool decodeStreamAt(FMOD_SOUND& sound, uint32_t frame) {
 }
 
 // Adds frames output frames of a channel at the output rate into sums, straight
-// from its sound's frames; ends the channel when the sound runs out.
-void mixChannel(ChannelRecord& channel, int32_t* sums, int frames) {
+// from its sound's frames at its ramped level; ends the channel when the sound
+// runs out, and stops mixing a paused one when its level has ramped down.
+void mixChannel(ChannelRecord& channel, float* sums, int frames) {
   int done = 0;
-  while (done < frames && channel.active) {
+  while (done < frames && channel.active && runningChannel(channel)) {
     const int16_t* data = nullptr;
     size_t count = 0;
     size_t limit = std::min<uint64_t>(frames - done, outputFramesToEnd(channel));
+    if (channel.releasing) limit = std::min<size_t>(limit, channel.rampFrames - channel.rampAt);
     if (!ownFramesFrom(*channel.sound, channel.frame, limit, data, count)) {
       endChannel(channel);
       return;
     }
+    float* into = sums + done * 2;
     for (size_t i = 0; i < count; ++i) {
-      sums[(done + i) * 2] += static_cast<int32_t>(data[i * 2] * channel.volume);
-      sums[(done + i) * 2 + 1] += static_cast<int32_t>(data[i * 2 + 1] * channel.volume);
+      const float gain = nextGain(channel);
+      into[i * 2] += data[i * 2] * gain;
+      into[i * 2 + 1] += data[i * 2 + 1] * gain;
     }
+    channel.mixedYet = true;
     done += static_cast<int>(count);
     advanceChannel(channel, count);
+    if (channel.releasing && channel.rampAt >= channel.rampFrames) channel.releasing = false;
   }
 }
 
@@ -64,6 +71,19 @@ void endChannel(ChannelRecord& channel) {
   channel.sound = nullptr;
   channel.active = false;
   channel.generation += 1;
+}
+
+void rampToTarget(ChannelRecord& channel, bool atOnce) {
+  const float target = channel.paused ? 0.0f : channel.volume;
+  const uint64_t frames = uint64_t{kRampFrames} * channel.sound->rate / kOutputRate;
+  channel.rampFrames = static_cast<uint32_t>(std::max<uint64_t>(1, frames));
+  channel.rampFrom = channel.gain;
+  channel.rampTo = target;
+  channel.rampAt = 0;
+  if (atOnce || channel.gain == target) {
+    channel.gain = target;
+    channel.rampAt = channel.rampFrames;
+  }
 }
 
 void endEveryChannel() {
@@ -111,7 +131,7 @@ void advanceChannel(ChannelRecord& channel, uint64_t frames) {
 
 // Mixes the next frames output frames (at most one block) into out.
 void mixBlock(int16_t* out, int frames) {
-  std::fill(mixSums, mixSums + frames * kOutputChannels, 0);
+  std::fill(mixSums, mixSums + frames * kOutputChannels, 0.0f);
   for (ChannelRecord& channel : channelTable) {
     if (runningChannel(channel) && atOutputRate(*channel.sound)) {
       mixChannel(channel, mixSums, frames);
@@ -119,7 +139,8 @@ void mixBlock(int16_t* out, int frames) {
   }
   mixEveryBus(mixSums, frames);
   for (int i = 0; i < frames * kOutputChannels; ++i) {
-    out[i] = static_cast<int16_t>(std::clamp(mixSums[i], -32768, 32767));
+    // Every channel is summed in float and rounded once, here.
+    out[i] = static_cast<int16_t>(std::clamp<long>(std::lrint(mixSums[i]), -32768, 32767));
   }
   output.framesMixed += frames;
   if (output.tap != nullptr) output.tap(out, frames);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <numeric>
 
 #include "platform/sound_library.h"
 #include "platform/sound_library_private.h"
@@ -40,7 +41,12 @@ float busOutput[kMixBlockFrames * kOutputChannels];
 // Adds up to frames own-rate frames of the channel, from its feed position on,
 // into feed at the channel's volume.
 void feedChannel(ChannelRecord& channel, float* feed, size_t frames) {
-  size_t done = 0;
+  size_t done = static_cast<size_t>(std::min<uint64_t>(frames, channel.feedDelay));
+  channel.feedDelay -= done;
+  if (channel.releasing) {
+    frames = std::min<uint64_t>(frames, done + channel.heldFrames + channel.rampFrames -
+                                            channel.rampAt);
+  }
   while (done < frames) {
     const int16_t* data = nullptr;
     size_t count = 0;
@@ -48,7 +54,18 @@ void feedChannel(ChannelRecord& channel, float* feed, size_t frames) {
       channel.feedEnded = true;
       return;
     }
-    for (size_t i = 0; i < count * 2; ++i) feed[done * 2 + i] += data[i] * channel.volume;
+    float* into = feed + done * 2;
+    for (size_t i = 0; i < count; ++i) {
+      float gain = channel.gain;
+      if (channel.heldFrames > 0) {
+        --channel.heldFrames;
+      } else {
+        gain = nextGain(channel);
+      }
+      into[i * 2] += data[i * 2] * gain;
+      into[i * 2 + 1] += data[i * 2 + 1] * gain;
+    }
+    channel.mixedYet = true;
     done += count;
     channel.feedFrame += static_cast<uint32_t>(count);
   }
@@ -115,9 +132,21 @@ uint64_t busFramesToFirstEnd(RateBus& bus) {
       uint64_t toEnd = outputFramesToEnd(channel);
       if (toEnd == 0) {
         endChannel(channel);
-      } else if (first == 0 || toEnd < first) {
-        first = toEnd;
+        continue;
       }
+      if (channel.releasing) {
+        // A paused channel is heard up to the last frame of its ramp down, and no further.
+        const uint64_t releaseEnd =
+            uint64_t{channel.feedFrame} + channel.heldFrames + channel.rampFrames - channel.rampAt;
+        const uint64_t at = (uint64_t{channel.frame} << 32) | channel.fraction;
+        if (at >= releaseEnd << 32) {
+          channel.releasing = false;
+          continue;
+        }
+        toEnd = std::min(toEnd, channel.holdFrames + ((releaseEnd << 32) - at + channel.step - 1) /
+                                                         channel.step);
+      }
+      if (first == 0 || toEnd < first) first = toEnd;
     }
   }
   return first;
@@ -127,7 +156,7 @@ uint64_t busFramesToFirstEnd(RateBus& bus) {
 // positions on, in pieces that end where a channel ends. When no channel runs
 // any more the bus stops there: the filter's ringing after the last sound's
 // end is not heard, so a sound ends where its length says.
-void mixBus(RateBus& bus, int32_t* sums, int frames) {
+void mixBus(RateBus& bus, float* sums, int frames) {
   int done = 0;
   while (done < frames) {
     uint64_t piece = std::min<uint64_t>(frames - done, busFramesToFirstEnd(bus));
@@ -138,13 +167,18 @@ void mixBus(RateBus& bus, int32_t* sums, int frames) {
     bus.running = true;
     size_t made = soxr_output(bus.soxr, busOutput, piece);
     bus.outputFrames += made;
-    int32_t* into = sums + done * 2;
-    for (size_t i = 0; i < made * 2; ++i) into[i] += static_cast<int32_t>(std::lrint(busOutput[i]));
+    float* into = sums + done * 2;
+    for (size_t i = 0; i < made * 2; ++i) into[i] += busOutput[i];
     for (ChannelRecord& channel : channelTable) {
       if (runningChannel(channel) && channel.sound->rate == bus.rate) {
         advanceChannel(channel, piece);
         if (channel.active && channel.feedEnded && channel.frame >= channel.feedFrame) {
           endChannel(channel);  // a stream that ended before its length said
+        }
+        // A paused channel whose ramp down has been fed stops once that is heard.
+        if (channel.releasing && channel.heldFrames == 0 && channel.rampAt >= channel.rampFrames &&
+            channel.frame >= channel.feedFrame) {
+          channel.releasing = false;
         }
       }
     }
@@ -167,6 +201,48 @@ void feedFromPosition(ChannelRecord& channel) {
   channel.feedFrame = channel.frame;
   channel.feedEnded = false;
   channel.holdFrames = 0;
+  channel.feedDelay = 0;
+  channel.heldFrames = 0;
+  const RateBus* bus = atOutputRate(*channel.sound) ? nullptr : busFor(channel.sound->rate);
+  channel.busJoin = bus != nullptr && bus->running ? bus->fedFrames : 0;
+}
+
+// The bus is cleared and refed from bus frame start, chosen a little before the frame heard now
+// (long enough before it for the filter to be full again) and where an output frame falls
+// exactly on a bus frame, so that the refed resampler makes, from what is heard now on, the very
+// frames it would have made. Every channel is refed from that frame at its level as it is; the
+// releasing channel's ramp down starts at the frame heard now. The output frames up to now are
+// made again and dropped.
+void releaseFromBus(ChannelRecord& releasing) {
+  RateBus* bus = busFor(releasing.sound->rate);
+  if (bus == nullptr || !bus->running) return;
+  const uint64_t rate = static_cast<uint64_t>(bus->rate);
+  const uint64_t period = kOutputRate / std::gcd<uint64_t>(rate, kOutputRate);  // output frames
+  const uint64_t priming = 3 * busLag(*bus) + 1024;
+  const uint64_t heardOut = bus->outputFrames;
+  uint64_t startOut = heardOut > priming ? (heardOut - priming) / period * period : 0;
+  const uint64_t start = startOut * rate / kOutputRate;
+  const uint64_t heard = (heardOut * rate + kOutputRate - 1) / kOutputRate;  // first bus frame heard
+  const uint64_t fed = bus->fedFrames;
+  for (ChannelRecord& channel : channelTable) {
+    if (!runningChannel(channel) || channel.sound->rate != bus->rate) continue;
+    const uint64_t from = std::max(start, channel.busJoin);
+    const uint64_t fedHere = fed > from ? fed - from : 0;  // its frames fed from there on
+    channel.feedFrame -= static_cast<uint32_t>(std::min<uint64_t>(fedHere, channel.feedFrame));
+    channel.feedDelay = from - start;
+    channel.feedEnded = false;
+    channel.heldFrames = &channel == &releasing ? (heard > from ? heard - from : 0) : fedHere;
+  }
+  soxr_clear(bus->soxr);
+  soxr_set_input_fn(bus->soxr, feedBus, bus, kBusFeedFrames);
+  bus->fedFrames = start;
+  bus->outputFrames = startOut;
+  for (uint64_t left = heardOut - startOut; left > 0;) {
+    const size_t made = soxr_output(bus->soxr, busOutput, std::min<uint64_t>(left, kMixBlockFrames));
+    if (made == 0) break;
+    bus->outputFrames += made;
+    left -= made;
+  }
 }
 
 // A channel about to run on its bus from its feed position (started, resumed or
@@ -174,6 +250,7 @@ void feedFromPosition(ChannelRecord& channel) {
 // left in the resampler from before is heard; otherwise the channel's position
 // waits for the bus's lag, so that it reads what is heard.
 void joinBus(ChannelRecord& joining) {
+  joining.busJoin = 0;
   if (atOutputRate(*joining.sound)) return;
   RateBus* bus = busFor(joining.sound->rate);
   if (bus == nullptr || !bus->running) return;
@@ -181,6 +258,7 @@ void joinBus(ChannelRecord& joining) {
     if (&channel != &joining && runningChannel(channel) &&
         channel.sound->rate == joining.sound->rate) {
       joining.holdFrames = busLag(*bus);
+      joining.busJoin = bus->fedFrames;
       return;
     }
   }
@@ -212,7 +290,7 @@ bool readyBusFor(int rate) {
   return true;
 }
 
-void mixEveryBus(int32_t* sums, int frames) {
+void mixEveryBus(float* sums, int frames) {
   for (int i = 0; i < rateBusCount; ++i) mixBus(*rateBuses[i], sums, frames);
 }
 

@@ -1,11 +1,13 @@
-// play_sound: plays a WAV or Ogg Vorbis file through the sound system and fades it out.
+// play_sound: plays a sound file (WAV, Ogg Vorbis, FLAC, AIFF, Ogg Opus) through the sound system
+// and fades it out.
 //
 // Usage: play_sound FILE [playMs] [fadeMs]
 // Opens FILE as a stream in slot 0, plays it from the start and, after playMs
 // (default: the whole file), fades it out over fadeMs (default 1000), calling
 // soundSystem.update every 10 ms; ends when the stream has stopped. No window is
-// needed. Without a sound device (or with SDL_AUDIODRIVER=dummy) the output is
-// silent but keeps real time. A missing or undecodable file ends it through
+// needed. Without a sound device, with a sound server that does not answer within
+// about a second (one line on stderr says so either way), or with
+// SDL_AUDIODRIVER=dummy, the output is silent but keeps real time. A missing or undecodable file ends it through
 // fatalError, printed on stderr with exit status 1 (tools/tool_failure.h).
 // Depends on the toolkit's sound system.
 #include <SDL/SDL.h>

@@ -27,7 +27,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 echo "Depends: $depends"
 # One library package per library the program links.
-for library in libglut libsdl1.2debian libsdl-image1.2 libfreetype6 libvorbisfile3 libgl1 libglu1 \
+for library in libglut libsdl1.2debian libsdl-image1.2 libfreetype6 libvorbisfile3 libsndfile1 libpulse0 libgl1 libglu1 \
   libx11-6 libstdc++6 libc6; do
   case ", $depends" in
   *", $library"* | *"| $library"*) ;;

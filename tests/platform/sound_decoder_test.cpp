@@ -65,8 +65,8 @@ TEST(SoundDecoderMemory, GivesTheFramesOfTheFileItWasReadFrom) {
 TEST(SoundDecoderMemory, RefusesWhatItCannotDecodeAsABadFormat) {
   const std::string wav =
       soundfixtures::wavBytes(8000, 1, 16, soundfixtures::toneSamples(8000, 1, 16, 100));
-  std::string claimsMore = wav;
-  claimsMore[43] = '\x7F';  // the top byte of the data chunk's length: far past the end
+  std::string nothingHeld = wav.substr(0, 44);
+  nothingHeld[43] = '\x7F';  // the data chunk claims far more than the file holds: nothing
   const struct {
     const char* name;
     std::string bytes;
@@ -75,7 +75,7 @@ TEST(SoundDecoderMemory, RefusesWhatItCannotDecodeAsABadFormat) {
       {"text", "not a sound at all"},
       {"Ogg signature only", "OggS" + std::string(200, '\x01')},
       {"WAV cut in its header", wav.substr(0, 30)},
-      {"WAV data chunk claiming more than it holds", claimsMore},
+      {"WAV data chunk claiming bytes where the file holds none", nothingHeld},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

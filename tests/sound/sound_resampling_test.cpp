@@ -217,9 +217,10 @@ TEST_F(SoundResamplingTest, SeekKeepsTheToneClean) {
     std::vector<int16_t> out = heard();
     ASSERT_GE(out.size(), 2u * kLastFrame);
     EXPECT_GE(signalToErrorDb(out, 0, 1000), 60);
-    // Right from the seek point (its first 2 ms aside) the tone is there at full level.
+    // Right from the seek point (its first 6 ms aside: the resume ramps up) the tone is there at
+    // full level.
     double sum = 0;
-    for (int f = 88; f < 88 + 441; ++f) sum += double(out[f * 2]) * out[f * 2];
+    for (int f = 264; f < 264 + 441; ++f) sum += double(out[f * 2]) * out[f * 2];
     EXPECT_NEAR(std::sqrt(sum / 441), kAmplitude / std::sqrt(2.0), 100);
     ASSERT_EQ(FMOD_Sound_Release(made), FMOD_OK);
   }
