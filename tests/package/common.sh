@@ -80,10 +80,12 @@ run_launcher() {
   game=$!
 }
 
-# title_then_escape CASE LAUNCHER: run_launcher, then the title screen appears
-# drawn with the pictures of the launcher's tree, Escape ends the game with
-# status 0 and the launcher says nothing. Needs an X server.
+# title_then_escape CASE LAUNCHER [SAID]: run_launcher, then the title screen
+# appears drawn with the pictures of the launcher's tree, Escape ends the game
+# with status 0 and the launcher says nothing (or exactly SAID). Needs an X
+# server.
 title_then_escape() {
+  expected_said=${3:-}
   run_launcher "$2"
   if ! wait_for_window 03-Zentrova; then
     kill "$game" 2>/dev/null || true
@@ -108,5 +110,5 @@ title_then_escape() {
   press_key Escape
   wait_bounded "$game" 15
   [ "$status" -eq 0 ] || fail "$1: ended with status $status"
-  [ ! -s "$work/stderr" ] || fail "$1: the launcher said: $(cat "$work/stderr")"
+  [ "$(cat "$work/stderr")" = "$expected_said" ] || fail "$1: the launcher said: $(cat "$work/stderr")"
 }
