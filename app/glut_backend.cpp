@@ -4,11 +4,13 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
+#include <cctype>
 #include <cstdlib>
 
 #include "app/app.h"
 #include "app/frame_clock.h"
 #include "app/input.h"
+#include "platform/desktop_window.h"
 #include "platform/keyboard.h"
 #include "sound/sound_system.h"
 
@@ -19,17 +21,26 @@ FrameFunction frameFunction = nullptr;
 }  // namespace
 
 void App::createWindow(int32_t w, int32_t h, const std::string& title) {
-  static char programName[] = "myprogram";
-  static char* argv[] = {programName, nullptr};
+  static char argumentZero[] = "myprogram";
+  static char* argv[] = {argumentZero, nullptr};
   int argc = 1;
   glutInit(&argc, argv);
   glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-  glutInitWindowSize(w, h);
+  // As asked when it fits the desktop's work area; else as large as fits at the scene's shape,
+  // and placed inside it. The scene keeps its logical size and stretches, as after any resize.
+  WindowPlacement placement = firstWindowPlacement(w, h);
+  glutInitWindowSize(placement.width, placement.height);
+  if (placement.placed) glutInitWindowPosition(placement.x, placement.y);
   glutCreateWindow(title.c_str());
+  // Known to the desktop: the program's name as instance, capitalised as class (the desktop
+  // entry's StartupWMClass), and its icon pictures.
+  std::string className = programName();
+  className[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(className[0])));
+  identifyCurrentWindow(className);
   width = w;
   height = h;
-  windowWidth = static_cast<float>(w);
-  windowHeight = static_cast<float>(h);
+  windowWidth = static_cast<float>(placement.width);
+  windowHeight = static_cast<float>(placement.height);
   glutMouseFunc(onMouseButton);
   glutMotionFunc(onMouseMotion);
   glutPassiveMotionFunc(onMouseMotion);
@@ -58,11 +69,19 @@ void onReshape(int w, int h) {
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   gluOrtho2D(0, app.width, 0, app.height);
+  // The pointer did not move but the window under it did: what it is over is read again.
+  int pointerX = 0, pointerY = 0;
+  if (pointerInCurrentWindow(pointerX, pointerY)) {
+    mouse.pendingX = pointerX;
+    mouse.pendingY = static_cast<int32_t>(windowHeight - pointerY);
+  }
 }
 
 void displayFrame() {
   frameClock.tick();
   keyboard.update();
+  // F11 and Alt+Return switch between windowed and full screen (two in one frame cancel out).
+  if (takeFullScreenToggles() % 2 != 0) toggleFullScreenOfCurrentWindow();
   mouse.update();
   soundSystem.update();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

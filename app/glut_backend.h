@@ -16,11 +16,13 @@
 // default). App::run sets it; for programs that run frames without run.
 void setFrameFunction(FrameFunction frame);
 
-// GLUT display callback: clock, input, sound, clear, one frame of the registered
+// GLUT display callback: clock, input (F11 or Alt+Return pressed switches the
+// window between windowed and full screen), sound, clear, one frame of the registered
 // frame function, swap, and a request for the next redisplay.
 void displayFrame();
 // GLUT reshape callback: records the window's size, viewport to the window,
-// projection to the logical scene (so the scene stretches with the window).
+// projection to the logical scene (so the scene stretches with the window), and
+// the pointer's position read again from the server (the window moved under it).
 void onReshape(int w, int h);
 // GLUT mouse button callback: records the button flag and the flipped position.
 void onMouseButton(int button, int state, int x, int y);

@@ -210,6 +210,8 @@ PendingEvent pending[kPendingCapacity];
 int pendingCount = 0;
 bool pendingOverflowed = false;
 
+int fullScreenToggles = 0;
+
 void keep(const PendingEvent& event) {
   if (pendingCount == kPendingCapacity) {
     pendingCount = 0;
@@ -308,9 +310,19 @@ void applyPending() {
   for (int i = 0; i < pendingCount; ++i) {
     const PendingEvent& event = pending[i];
     switch (event.type) {
-      case KeyPress:
+      case KeyPress: {
+        bool fresh = event.keycode < 256 && codeOfKeycode[event.keycode] == 0;
         pressKeycode(event.keycode, XkbGroupForCoreState(event.state), event.state);
+        if (fresh && event.keycode < 256) {
+          int code = codeOfKeycode[event.keycode];
+          bool alt = (event.state & Mod1Mask) != 0;
+          bool control = (event.state & ControlMask) != 0;
+          if ((code == VK_F11 && !alt && !control) || (code == VK_RETURN && alt && !control)) {
+            ++fullScreenToggles;
+          }
+        }
         break;
+      }
       case KeyRelease:
         if (isRepeatRelease(i)) {
           ++i;
@@ -370,11 +382,18 @@ int GetKeyboardState(unsigned char* out) {
   return 1;
 }
 
+int takeFullScreenToggles() {
+  int toggles = fullScreenToggles;
+  fullScreenToggles = 0;
+  return toggles;
+}
+
 void platformResetKeyboard() {
   std::memset(keyStates, 0, sizeof keyStates);
   forgetKeycodes();
   pendingCount = 0;
   pendingOverflowed = false;
+  fullScreenToggles = 0;
 }
 
 void watchKeyboardOfCurrentWindow() {

@@ -39,6 +39,11 @@ void platformReleaseAllKeys();
 // is on (the keypad's digits). 0 for a key with no code.
 int virtualKeyOfKeysyms(unsigned long unshifted, unsigned long shifted, bool numLock);
 
+// How many times F11 or Alt+Return went down in the watched window since the last call (counted
+// as the snapshot applies the window's events; repeats not counted). These keys still reach the
+// snapshot as every other key does.
+int takeFullScreenToggles();
+
 // Watches the keyboard of the window whose GL context is current: its key,
 // focus and keymap events feed the snapshot from then on. Does nothing without a
 // current window.
