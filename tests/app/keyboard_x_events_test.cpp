@@ -362,4 +362,30 @@ TEST_F(KeyboardLayouts, KeyReleasedWithThePointerOutsideIsUpWhenItComesBack) {
   EXPECT_EQ(keyHeld[VK_RIGHT], 0);
 }
 
+// F11 and Alt+Return, typed, are counted as full-screen switches and still reach
+// the snapshot as keys; other keys and chords are not counted.
+TEST_F(KeyboardLayouts, FullScreenKeysAreCountedAndStillKeys) {
+  struct Case {
+    const char* keys;  // as xdotool types them
+    int virtualKey;    // the key whose toggle bit the press flips
+    int toggles;
+  } cases[] = {
+      {"F11", VK_F11, 1}, {"alt+Return", VK_RETURN, 1}, {"Return", VK_RETURN, 0},
+      {"ctrl+F11", VK_F11, 0}, {"ctrl+alt+Return", VK_RETURN, 0}, {"F12", VK_F12, 0},
+  };
+  for (const Case& c : cases) {
+    platformResetKeyboard();
+    keyboard.init();
+    takeFullScreenToggles();
+    ASSERT_TRUE(runTool(std::string("xdotool key ") + c.keys)) << c.keys;
+    int virtualKey = c.virtualKey;
+    EXPECT_TRUE(pumpUntil([&] {
+      unsigned char keys[256];
+      GetKeyboardState(keys);
+      return (keys[virtualKey] & 0x01) != 0 && snapshotEmpty();
+    })) << c.keys << " did not reach the snapshot";
+    EXPECT_EQ(takeFullScreenToggles(), c.toggles) << c.keys;
+  }
+}
+
 }  // namespace
