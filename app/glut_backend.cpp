@@ -82,6 +82,8 @@ void displayFrame() {
   keyboard.update();
   // F11 and Alt+Return switch between windowed and full screen (two in one frame cancel out).
   if (takeFullScreenToggles() % 2 != 0) toggleFullScreenOfCurrentWindow();
+  // A window manager slow to say how large its frame is: the first window is fitted again.
+  refitFirstWindowOnceFramed();
   mouse.update();
   soundSystem.update();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

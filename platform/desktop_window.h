@@ -45,6 +45,12 @@ DesktopRect desktopWorkArea();
 // for a short while; none without a window manager).
 WindowPlacement firstWindowPlacement(int width, int height);
 
+// Once the window manager has framed the window whose GL context is current (the first window,
+// placed by firstWindowPlacement): when the frame is not the one the placement assumed (a manager
+// that did not answer in time), fits the window again with the real frame. Does nothing after
+// that, or three seconds after the placement; meant to be called every frame.
+void refitFirstWindowOnceFramed();
+
 // The program's icon pictures: NAME.png of the running program's name in the icon folders beside
 // it (icons/SIZExSIZE/ in the build tree; share/icons/hicolor/SIZExSIZE/apps/ of the installed
 // tree), smallest first. Empty when there are none.

@@ -156,6 +156,26 @@ bool geometryOf(Display* connection, Window window, DesktopRect& rect) {
   return true;
 }
 
+// The first window's fitting, kept until the manager has framed it: when its real frame is not
+// the one the placement assumed, the window is fitted again once.
+struct PendingRefit {
+  bool waiting;
+  int width, height;  // as asked
+  FrameExtents frame;  // as assumed
+  timespec deadline;
+};
+PendingRefit refit{false, 0, 0, {0, 0, 0, 0}, {0, 0}};
+
+timespec now() {
+  timespec time{};
+  clock_gettime(CLOCK_MONOTONIC, &time);
+  return time;
+}
+
+bool sameFrame(const FrameExtents& a, const FrameExtents& b) {
+  return a.left == b.left && a.right == b.right && a.top == b.top && a.bottom == b.bottom;
+}
+
 // Full screen without a window manager: the window's own geometry before it covered the screen.
 Window coveringWindow = 0;
 DesktopRect geometryBeforeCovering{0, 0, 0, 0};
@@ -218,7 +238,48 @@ DesktopRect desktopWorkArea() {
 WindowPlacement firstWindowPlacement(int width, int height) {
   Display* connection = x11windows::openDisplay();
   if (connection == nullptr) return {width, height, false, 0, 0};
-  return fitWindowInWorkArea(width, height, workAreaOf(connection), frameToCome(connection));
+  FrameExtents frame = frameToCome(connection);
+  if (managerRunning(connection)) {
+    refit = {true, width, height, frame, now()};
+    refit.deadline.tv_sec += 3;
+  }
+  return fitWindowInWorkArea(width, height, workAreaOf(connection), frame);
+}
+
+void refitFirstWindowOnceFramed() {
+  if (!refit.waiting) return;
+  Display* connection = glXGetCurrentDisplay();
+  Window window = glXGetCurrentDrawable();
+  if (connection == nullptr || window == 0) return;
+  std::vector<long> extents = cardinals(connection, window, "_NET_FRAME_EXTENTS", 4);
+  if (extents.size() != 4) {
+    timespec time = now();
+    if (time.tv_sec > refit.deadline.tv_sec ||
+        (time.tv_sec == refit.deadline.tv_sec && time.tv_nsec >= refit.deadline.tv_nsec)) {
+      refit.waiting = false;
+    }
+    return;
+  }
+  refit.waiting = false;
+  FrameExtents frame{static_cast<int>(extents[0]), static_cast<int>(extents[1]),
+                     static_cast<int>(extents[2]), static_cast<int>(extents[3])};
+  if (sameFrame(frame, refit.frame)) return;
+  WindowPlacement placement =
+      fitWindowInWorkArea(refit.width, refit.height, workAreaOf(connection), frame);
+  DesktopRect current{0, 0, 0, 0};
+  if (!geometryOf(connection, window, current)) return;
+  if (!placement.placed) {
+    // Fits as asked with the real frame: only a window made smaller than asked grows back.
+    if (current.width == placement.width && current.height == placement.height) return;
+    XResizeWindow(connection, window, static_cast<unsigned>(placement.width),
+                  static_cast<unsigned>(placement.height));
+  } else {
+    // The frame's top-left corner at the place, as for the first placement.
+    XMoveResizeWindow(connection, window, placement.x, placement.y,
+                      static_cast<unsigned>(placement.width),
+                      static_cast<unsigned>(placement.height));
+  }
+  XFlush(connection);
 }
 
 std::string programName() {

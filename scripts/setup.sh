@@ -12,7 +12,7 @@ PACKAGES="build-essential cmake pkg-config
   fonts-dejavu-core fonts-dejavu-extra fonts-comfortaa fonts-liberation2 fonts-freefont-ttf
   fonts-roboto-unhinted
   dpkg-dev file desktop-file-utils sound-theme-freedesktop
-  lintian openbox x11-xkb-utils"
+  lintian openbox fluxbox x11-xkb-utils"
 
 missing=""
 for package in $PACKAGES; do

@@ -1,10 +1,12 @@
 #!/bin/sh
 # End to end: the game window ($1) on the desktop, on X servers of its own.
-# - Under openbox on a 1024 x 600 screen: the whole window, frame and title bar
-#   included, is inside the work area, at the scene's 4 : 3 shape and as large
-#   as fits; xprop shows the window class the desktop entry names and the icon
-#   in its three sizes; F11 makes it cover the screen and F11 again gives back
-#   its size and place, and so does Alt+Return.
+# - Under openbox and under fluxbox (whose toolbar takes a strip of the screen,
+#   and which tells its frame only once the window is shown) on a 1024 x 600
+#   screen: the whole window, frame and title bar included, is inside the work
+#   area, at the scene's 4 : 3 shape and as large as fits; xprop shows the
+#   window class the desktop entry names and the icon in its three sizes; F11
+#   makes it cover the screen and F11 again gives back its size and place, and
+#   so does Alt+Return.
 # - Under openbox on a 1280 x 1024 screen the 1024 x 768 window fits and keeps
 #   its size.
 # - With no window manager, on a 1024 x 600 screen whose work area leaves a
@@ -19,13 +21,16 @@ images=${ZENTROVA_BUILD_DIR:-$(pwd)}/Images
 e2e_name=desktop
 . "$(dirname "$0")/lib/harness.sh"
 . "$(dirname "$0")/lib/window_shots.sh"
-desktop_entry=$(dirname "$0")/../../cmake/zentrova.desktop
+desktop_entry=$(cd "$(dirname "$0")/../../cmake" && pwd)/zentrova.desktop
 
 wm=""
+# Stops the game, the manager and the server, waiting for each: a server still
+# closing could remove the socket of the next one on the same display number.
 stop_all() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
-  if [ -n "$wm" ]; then kill "$wm" 2>/dev/null || true; fi
-  if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; fi
+  for process in $pid $wm $server; do
+    kill "$process" 2>/dev/null || true
+    wait "$process" 2>/dev/null || true
+  done
   pid=""
   wm=""
   server=""
@@ -56,17 +61,25 @@ wait_geometry() {
 # Numbers of a CARDINAL property, comma-free: "l r t b" and the like.
 cardinals() { xprop "$@" | sed -n 's/.*= *//p' | tr -d ','; }
 
+# start_manager NAME: starts the window manager NAME and waits until it has
+# said so on the root window and its work area has settled (panels placed).
 start_manager() {
-  HOME=$work openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  case $1 in
+  openbox) HOME=$work openbox --sm-disable >"$work/$1.log" 2>&1 & ;;
+  *) HOME=$work "$1" >"$work/$1.log" 2>&1 & ;;
+  esac
   wm=$!
   tries=0
-  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+  area=""
+  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
+    [ -n "$area" ] && [ "$area" = "$(xprop -root _NET_WORKAREA 2>/dev/null)" ]; do
     tries=$((tries + 1))
-    if [ "$tries" -gt 100 ]; then
-      fail "openbox did not start: $(cat "$work/openbox.log")"
+    if [ "$tries" -gt 50 ]; then
+      fail "$1 did not start: $(cat "$work/$1.log")"
       exit 1
     fi
-    sleep 0.1
+    area=$(xprop -root _NET_WORKAREA 2>/dev/null) || area=""
+    sleep 0.2
   done
 }
 
@@ -135,31 +148,38 @@ end_with_escape() {
   [ "$status" -eq 0 ] || fail "$label: exit status $status after Escape"
 }
 
-# --- openbox, 1024 x 600 ---------------------------------------------------------
-label="openbox 1024x600"
-x_screen=1024x600x24 screen_w=1024 screen_h=600
-start_own_server
-start_manager
-start_game
-wait_shown
-check_inside
-# As large as fits: the frame's height fills the work area's.
-[ $((gh + ft + fb)) -eq "$ah" ] || fail "$label: ${gw}x$gh is not as large as fits"
-class=$(xprop -id "$window" WM_CLASS | sed 's/.*= //')
-[ "$class" = '"zentrova", "Zentrova"' ] || fail "$label: WM_CLASS is $class"
+# --- openbox and fluxbox, 1024 x 600 ----------------------------------------------
+for manager in openbox fluxbox; do
+  label="$manager 1024x600"
+  if ! command -v "$manager" >/dev/null 2>&1; then
+    fail "no $manager (./scripts/setup.sh installs it)"
+    continue
+  fi
+  x_screen=1024x600x24 screen_w=1024 screen_h=600
+  start_own_server
+  start_manager "$manager"
+  start_game
+  wait_shown
+  sleep 0.5  # a frame told late: the game fits the window again
+  check_inside
+  # As large as fits: the frame's height fills the work area's.
+  [ $((gh + ft + fb)) -eq "$ah" ] || fail "$label: ${gw}x$gh is not as large as fits"
+  class=$(xprop -id "$window" WM_CLASS | sed 's/.*= //')
+  [ "$class" = '"zentrova", "Zentrova"' ] || fail "$label: WM_CLASS is $class"
+  icons=$(xprop -len 1000000 -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+  [ "$icons" = "Icon (48 x 48) Icon (128 x 128) Icon (256 x 256) " ] ||
+    fail "$label: _NET_WM_ICON holds '$icons'"
+  for keys in F11 alt+Return; do check_toggle; done
+  end_with_escape
+  stop_all
+done
 grep -qx "StartupWMClass=Zentrova" "$desktop_entry" || fail "the desktop entry names another class"
-icons=$(xprop -len 1000000 -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
-[ "$icons" = "Icon (48 x 48) Icon (128 x 128) Icon (256 x 256) " ] ||
-  fail "$label: _NET_WM_ICON holds '$icons'"
-for keys in F11 alt+Return; do check_toggle; done
-end_with_escape
-stop_all
 
 # --- openbox, 1280 x 1024: a size that fits is kept ----------------------------------
 label="openbox 1280x1024"
 x_screen=1280x1024x24 screen_w=1280 screen_h=1024
 start_own_server
-start_manager
+start_manager openbox
 start_game
 wait_shown
 check_inside
