@@ -63,12 +63,17 @@ cardinals() { xprop "$@" | sed -n 's/.*= *//p' | tr -d ','; }
 
 # start_manager NAME: starts the window manager NAME and waits until it has
 # said so on the root window and its work area has settled (panels placed).
-start_manager() {
+# A manager that could not connect (the server busy at that moment) is started
+# once more.
+launch_manager() {
   case $1 in
   openbox) HOME=$work openbox --sm-disable >"$work/$1.log" 2>&1 & ;;
   *) HOME=$work "$1" >"$work/$1.log" 2>&1 & ;;
   esac
   wm=$!
+}
+start_manager() {
+  launch_manager "$1"
   tries=0
   area=""
   until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
@@ -77,6 +82,10 @@ start_manager() {
     if [ "$tries" -gt 50 ]; then
       fail "$1 did not start: $(cat "$work/$1.log")"
       exit 1
+    fi
+    if [ "$tries" -lt 25 ] && ! kill -0 "$wm" 2>/dev/null; then
+      sleep 0.2
+      launch_manager "$1"
     fi
     area=$(xprop -root _NET_WORKAREA 2>/dev/null) || area=""
     sleep 0.2
@@ -155,7 +164,7 @@ for manager in openbox fluxbox; do
     fail "no $manager (./scripts/setup.sh installs it)"
     continue
   fi
-  x_screen=1024x600x24 screen_w=1024 screen_h=600
+  x_screen=1024x600x24 screen_w=1024 screen_h=600 x_options=-noreset
   start_own_server
   start_manager "$manager"
   start_game
@@ -177,7 +186,7 @@ grep -qx "StartupWMClass=Zentrova" "$desktop_entry" || fail "the desktop entry n
 
 # --- openbox, 1280 x 1024: a size that fits is kept ----------------------------------
 label="openbox 1280x1024"
-x_screen=1280x1024x24 screen_w=1280 screen_h=1024
+x_screen=1280x1024x24 screen_w=1280 screen_h=1024 x_options=-noreset
 start_own_server
 start_manager openbox
 start_game
