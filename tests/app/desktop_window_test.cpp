@@ -1,8 +1,8 @@
 // The application window on the desktop: the fitting of a first window into a work area (a table
 // of screens and frames), and on a server of the test's own with no window manager, the game's
 // window made by App::createWindow inside a work area set on the root window (_NET_WORKAREA), the
-// pointer read again after another client resized the window, and the class a native window's
-// caller registered in its WM_CLASS. Each wait is bounded, so a lost event fails the test.
+// pointer read again after another client resized the window, and a native window's WM_CLASS
+// (the class its caller registered) and _NET_WM_ICON (the program's icon pictures, pixel by pixel). Each wait is bounded, so a lost event fails the test.
 #include <gtest/gtest.h>
 // Xlib after gtest: its None and Bool macros clash with gtest's names.
 #include <GL/freeglut.h>
@@ -12,7 +12,10 @@
 #include <X11/Xutil.h>
 
 #include <cctype>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -192,7 +195,33 @@ LRESULT nativeProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-TEST_F(DesktopWindow, NativeWindowCarriesTheClassItsCallerRegistered) {
+// The program's icon pictures for this test program, made by ImageMagick where the build tree
+// keeps them (icons/SIZExSIZE/NAME.png beside the program); removed again at the end.
+struct IconPictures {
+  std::string folder;
+  bool made = false;
+  IconPictures() {
+    char path[4096];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return;
+    std::string exe(path, static_cast<size_t>(length));
+    folder = exe.substr(0, exe.rfind('/')) + "/icons";
+    std::string name = programName();
+    made = std::system(("mkdir -p '" + folder + "/16x16' '" + folder + "/32x32' && " +
+                        "convert -size 16x16 'xc:#204080C0' 'PNG32:" + folder + "/16x16/" + name +
+                        ".png' && convert -size 32x32 'xc:#FF8000' 'PNG32:" + folder + "/32x32/" +
+                        name + ".png'")
+                           .c_str()) == 0;
+  }
+  ~IconPictures() {
+    if (!folder.empty()) std::system(("rm -rf '" + folder + "'").c_str());
+  }
+};
+
+TEST_F(DesktopWindow, NativeWindowCarriesTheClassItsCallerRegisteredAndTheIcon) {
+  IconPictures pictures;
+  ASSERT_TRUE(pictures.made) << "ImageMagick could not make the icon pictures";
+  ASSERT_EQ(programIconFiles().size(), 2u);
   WNDCLASSA windowClass{};
   windowClass.lpfnWndProc = nativeProcedure;
   windowClass.lpszClassName = "DesktopTestClass";
@@ -206,6 +235,28 @@ TEST_F(DesktopWindow, NativeWindowCarriesTheClassItsCallerRegistered) {
   EXPECT_EQ(std::string(hint.res_class), "DesktopTestClass");
   XFree(hint.res_name);
   XFree(hint.res_class);
+  // _NET_WM_ICON: width, height, then ARGB pixels, smallest picture first.
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  ASSERT_EQ(XGetWindowProperty(other, win32XWindow(window),
+                               XInternAtom(other, "_NET_WM_ICON", False), 0, 1 << 20, False,
+                               XA_CARDINAL, &type, &format, &items, &after, &data),
+            Success);
+  ASSERT_NE(data, nullptr);
+  const long* icon = reinterpret_cast<const long*>(data);
+  // Xlib hands 32-bit items over as longs, sign-extended: the low 32 bits are the value.
+  auto argb = [&](size_t i) { return static_cast<unsigned long>(icon[i]) & 0xFFFFFFFFul; };
+  ASSERT_EQ(items, 2u + 16 * 16 + 2 + 32 * 32);
+  EXPECT_EQ(icon[0], 16);
+  EXPECT_EQ(icon[1], 16);
+  EXPECT_EQ(argb(2), 0xC0204080ul);
+  EXPECT_EQ(argb(2 + 255), 0xC0204080ul);
+  EXPECT_EQ(icon[258], 32);
+  EXPECT_EQ(icon[259], 32);
+  EXPECT_EQ(argb(260), 0xFFFF8000ul);
+  XFree(data);
   DestroyWindow(window);
 }
 
