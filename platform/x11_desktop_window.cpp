@@ -160,7 +160,7 @@ bool geometryOf(Display* connection, Window window, DesktopRect& rect) {
 // the one the placement assumed, the window is fitted again once.
 struct PendingRefit {
   bool waiting;
-  int width, height;  // as asked
+  int width, height;   // as asked
   FrameExtents frame;  // as assumed
   timespec deadline;
 };
@@ -193,9 +193,8 @@ void identifyXWindow(Display* connection, Window window, const std::string& clas
   std::vector<long> icon;
   for (const std::string& file : programIconFiles()) appendIcon(file, icon);
   if (!icon.empty()) {
-    XChangeProperty(connection, window, XInternAtom(connection, "_NET_WM_ICON", False),
-                    XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(icon.data()),
+    XChangeProperty(connection, window, XInternAtom(connection, "_NET_WM_ICON", False), XA_CARDINAL,
+                    32, PropModeReplace, reinterpret_cast<const unsigned char*>(icon.data()),
                     static_cast<int>(icon.size()));
   }
   long pid = static_cast<long>(getpid());

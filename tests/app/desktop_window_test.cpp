@@ -2,7 +2,8 @@
 // of screens and frames), and on a server of the test's own with no window manager, the game's
 // window made by App::createWindow inside a work area set on the root window (_NET_WORKAREA), the
 // pointer read again after another client resized the window, and a native window's WM_CLASS
-// (the class its caller registered) and _NET_WM_ICON (the program's icon pictures, pixel by pixel). Each wait is bounded, so a lost event fails the test.
+// (the class its caller registered) and _NET_WM_ICON (the program's icon pictures, pixel by pixel).
+// Each wait is bounded, so a lost event fails the test.
 #include <gtest/gtest.h>
 // Xlib after gtest: its None and Bool macros clash with gtest's names.
 #include <GL/freeglut.h>
@@ -10,10 +11,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
-#include <cctype>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -240,10 +240,10 @@ TEST_F(DesktopWindow, NativeWindowCarriesTheClassItsCallerRegisteredAndTheIcon) 
   int format = 0;
   unsigned long items = 0, after = 0;
   unsigned char* data = nullptr;
-  ASSERT_EQ(XGetWindowProperty(other, win32XWindow(window),
-                               XInternAtom(other, "_NET_WM_ICON", False), 0, 1 << 20, False,
-                               XA_CARDINAL, &type, &format, &items, &after, &data),
-            Success);
+  ASSERT_EQ(
+      XGetWindowProperty(other, win32XWindow(window), XInternAtom(other, "_NET_WM_ICON", False), 0,
+                         1 << 20, False, XA_CARDINAL, &type, &format, &items, &after, &data),
+      Success);
   ASSERT_NE(data, nullptr);
   const long* icon = reinterpret_cast<const long*>(data);
   // Xlib hands 32-bit items over as longs, sign-extended: the low 32 bits are the value.

@@ -290,10 +290,10 @@ TEST_F(KeyboardLayouts, KeysGiveTheCodesOfTheirLayout) {
     const char* keysym;  // as xdotool names it; typed on the key that gives it
     int virtualKey;
   } cases[] = {
-      {"fr", "ampersand", '1'}, {"fr", "eacute", '2'},      {"fr", "parenleft", '5'},
-      {"fr", "agrave", '0'},    {"fr", "a", 'A'},           {"fr", "w", 'W'},
+      {"fr", "ampersand", '1'},   {"fr", "eacute", '2'},      {"fr", "parenleft", '5'},
+      {"fr", "agrave", '0'},      {"fr", "a", 'A'},           {"fr", "w", 'W'},
       {"fr", "exclam", VK_OEM_8}, {"fr", "ugrave", VK_OEM_3}, {"de", "3", '3'},
-      {"de", "z", 'Z'},         {"de", "ssharp", VK_OEM_4}, {"de", "udiaeresis", VK_OEM_1},
+      {"de", "z", 'Z'},           {"de", "ssharp", VK_OEM_4}, {"de", "udiaeresis", VK_OEM_1},
   };
   const char* current = "";
   for (const Case& c : cases) {
@@ -370,7 +370,7 @@ TEST_F(KeyboardLayouts, FullScreenKeysAreCountedAndStillKeys) {
     int virtualKey;    // the key whose toggle bit the press flips
     int toggles;
   } cases[] = {
-      {"F11", VK_F11, 1}, {"alt+Return", VK_RETURN, 1}, {"Return", VK_RETURN, 0},
+      {"F11", VK_F11, 1},      {"alt+Return", VK_RETURN, 1},      {"Return", VK_RETURN, 0},
       {"ctrl+F11", VK_F11, 0}, {"ctrl+alt+Return", VK_RETURN, 0}, {"F12", VK_F12, 0},
   };
   for (const Case& c : cases) {
@@ -383,7 +383,8 @@ TEST_F(KeyboardLayouts, FullScreenKeysAreCountedAndStillKeys) {
       unsigned char keys[256];
       GetKeyboardState(keys);
       return (keys[virtualKey] & 0x01) != 0 && snapshotEmpty();
-    })) << c.keys << " did not reach the snapshot";
+    })) << c.keys
+        << " did not reach the snapshot";
     EXPECT_EQ(takeFullScreenToggles(), c.toggles) << c.keys;
   }
 }
