@@ -15,7 +15,8 @@ struct App {
   int32_t width;   // logical scene width, fixed at window creation
   int32_t height;  // logical scene height
 
-  // Opens the double-buffered GLUT window and its GL context, registers the
+  // Opens the double-buffered GLUT window (fitted to the desktop's work area,
+  // named and given its icon for the desktop) and its GL context, registers the
   // callbacks, enables texturing and disables depth testing.
   void createWindow(int32_t width, int32_t height, const std::string& title);
   // Loads a picture file into slot `slot` of the sprite table.

@@ -4,11 +4,13 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
+#include <cctype>
 #include <cstdlib>
 
 #include "app/app.h"
 #include "app/frame_clock.h"
 #include "app/input.h"
+#include "platform/desktop_window.h"
 #include "platform/keyboard.h"
 #include "sound/sound_system.h"
 
@@ -19,17 +21,26 @@ FrameFunction frameFunction = nullptr;
 }  // namespace
 
 void App::createWindow(int32_t w, int32_t h, const std::string& title) {
-  static char programName[] = "myprogram";
-  static char* argv[] = {programName, nullptr};
+  static char argumentZero[] = "myprogram";
+  static char* argv[] = {argumentZero, nullptr};
   int argc = 1;
   glutInit(&argc, argv);
   glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-  glutInitWindowSize(w, h);
+  // As asked when it fits the desktop's work area; else as large as fits at the scene's shape,
+  // and placed inside it. The scene keeps its logical size and stretches, as after any resize.
+  WindowPlacement placement = firstWindowPlacement(w, h);
+  glutInitWindowSize(placement.width, placement.height);
+  if (placement.placed) glutInitWindowPosition(placement.x, placement.y);
   glutCreateWindow(title.c_str());
+  // Known to the desktop: the program's name as instance, capitalised as class (the desktop
+  // entry's StartupWMClass), and its icon pictures.
+  std::string className = programName();
+  className[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(className[0])));
+  identifyCurrentWindow(className);
   width = w;
   height = h;
-  windowWidth = static_cast<float>(w);
-  windowHeight = static_cast<float>(h);
+  windowWidth = static_cast<float>(placement.width);
+  windowHeight = static_cast<float>(placement.height);
   glutMouseFunc(onMouseButton);
   glutMotionFunc(onMouseMotion);
   glutPassiveMotionFunc(onMouseMotion);
@@ -58,11 +69,21 @@ void onReshape(int w, int h) {
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   gluOrtho2D(0, app.width, 0, app.height);
+  // The pointer did not move but the window under it did: what it is over is read again.
+  int pointerX = 0, pointerY = 0;
+  if (pointerInCurrentWindow(pointerX, pointerY)) {
+    mouse.pendingX = pointerX;
+    mouse.pendingY = static_cast<int32_t>(windowHeight - pointerY);
+  }
 }
 
 void displayFrame() {
   frameClock.tick();
   keyboard.update();
+  // F11 and Alt+Return switch between windowed and full screen (two in one frame cancel out).
+  if (takeFullScreenToggles() % 2 != 0) toggleFullScreenOfCurrentWindow();
+  // A window manager slow to say how large its frame is: the first window is fitted again.
+  refitFirstWindowOnceFramed();
   mouse.update();
   soundSystem.update();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -87,53 +108,4 @@ void onMouseMotion(int x, int y) {
   mouse.pendingY = static_cast<int32_t>(windowHeight - y);
 }
 
-int virtualKeyOfSpecial(int glutKey) {
-  if (glutKey >= GLUT_KEY_F1 && glutKey <= GLUT_KEY_F12) return VK_F1 + glutKey - GLUT_KEY_F1;
-  switch (glutKey) {
-    case GLUT_KEY_LEFT: return VK_LEFT;
-    case GLUT_KEY_UP: return VK_UP;
-    case GLUT_KEY_RIGHT: return VK_RIGHT;
-    case GLUT_KEY_DOWN: return VK_DOWN;
-    case GLUT_KEY_PAGE_UP: return VK_PRIOR;
-    case GLUT_KEY_PAGE_DOWN: return VK_NEXT;
-    case GLUT_KEY_HOME: return VK_HOME;
-    case GLUT_KEY_END: return VK_END;
-    case GLUT_KEY_INSERT: return VK_INSERT;
-    case GLUT_KEY_DELETE: return VK_DELETE;
-    case GLUT_KEY_NUM_LOCK: return VK_NUMLOCK;
-    case GLUT_KEY_BEGIN: return VK_CLEAR;
-    case GLUT_KEY_SHIFT_L: return VK_LSHIFT;
-    case GLUT_KEY_SHIFT_R: return VK_RSHIFT;
-    case GLUT_KEY_CTRL_L: return VK_LCONTROL;
-    case GLUT_KEY_CTRL_R: return VK_RCONTROL;
-    case GLUT_KEY_ALT_L: return VK_LMENU;
-    case GLUT_KEY_ALT_R: return VK_RMENU;
-    case GLUT_KEY_SUPER_L: return VK_LWIN;
-    case GLUT_KEY_SUPER_R: return VK_RWIN;
-    default: return 0;
-  }
-}
-
-namespace {
-
-bool ctrlHeld() { return (glutGetModifiers() & GLUT_ACTIVE_CTRL) != 0; }
-
-void onCharacterDown(unsigned char key, int, int) {
-  platformKeyPressed(virtualKeyOfCharacterPress(key, ctrlHeld()));
-}
-void onCharacterUp(unsigned char key, int, int) {
-  platformKeyReleased(virtualKeyOfCharacterRelease(key, ctrlHeld()));
-}
-void onSpecialDown(int key, int, int) { platformKeyPressed(virtualKeyOfSpecial(key)); }
-void onSpecialUp(int key, int, int) { platformKeyReleased(virtualKeyOfSpecial(key)); }
-
-}  // namespace
-
-void installKeyboardCallbacks() {
-  watchFocusOfCurrentWindow();
-  glutIgnoreKeyRepeat(1);
-  glutKeyboardFunc(onCharacterDown);
-  glutKeyboardUpFunc(onCharacterUp);
-  glutSpecialFunc(onSpecialDown);
-  glutSpecialUpFunc(onSpecialUp);
-}
+void installKeyboardCallbacks() { watchKeyboardOfCurrentWindow(); }

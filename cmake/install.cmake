@@ -4,7 +4,10 @@
 #          the program libexec/zentrova/zentrova in a per-user folder whose
 #          Images links to share/zentrova/Images (the 18 pictures and 4 fonts);
 #          the desktop entry share/applications/zentrova.desktop and the icon
-#          share/icons/hicolor/NxN/apps/zentrova.png, painted by make_images.
+#          share/icons/hicolor/NxN/apps/zentrova.png, painted by make_images;
+#          the manual page share/man/man6/zentrova.6.gz, and under
+#          share/doc/zentrova the copyright (every font's licence and origin)
+#          and changelog.gz (cmake/debian/).
 # toolkit: lib/libzentrova-toolkit.a, its headers under
 #          include/zentrova-toolkit/ (included as "util/text_tools.h"), the
 #          CMake package ZentrovaToolkit with the imported target
@@ -56,6 +59,27 @@ foreach(size ${GAME_ICON_SIZES})
   list(APPEND GAME_ICONS ${icon})
 endforeach()
 add_custom_target(icons ALL DEPENDS ${GAME_ICONS})
+
+# The manual page, the copyright and the changelog, compressed as Debian keeps them.
+set(GAME_DOC_SOURCES ${CMAKE_CURRENT_LIST_DIR}/debian)
+set(GAME_DOCS_DIR ${CMAKE_BINARY_DIR}/install-files/docs)
+configure_file(${GAME_DOC_SOURCES}/changelog.in ${GAME_DOCS_DIR}/changelog @ONLY)
+configure_file(${GAME_DOC_SOURCES}/zentrova.6 ${GAME_DOCS_DIR}/zentrova.6 @ONLY)
+set(GAME_COMPRESSED_DOCS)
+foreach(doc changelog zentrova.6)
+  add_custom_command(
+    OUTPUT ${GAME_DOCS_DIR}/${doc}.gz
+    COMMAND gzip -9nf -k ${GAME_DOCS_DIR}/${doc}
+    DEPENDS ${GAME_DOCS_DIR}/${doc}
+    COMMENT "Compressing ${doc}"
+    VERBATIM)
+  list(APPEND GAME_COMPRESSED_DOCS ${GAME_DOCS_DIR}/${doc}.gz)
+endforeach()
+add_custom_target(game_docs ALL DEPENDS ${GAME_COMPRESSED_DOCS})
+install(FILES ${GAME_DOCS_DIR}/zentrova.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6
+        COMPONENT game)
+install(FILES ${GAME_DOC_SOURCES}/copyright ${GAME_DOCS_DIR}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zentrova COMPONENT game)
 
 # ---- Toolkit ----
 

@@ -3,42 +3,48 @@
 // a toggle that flips on every press. Nothing here fails: codes outside 1..255
 // are ignored, and a key with no code maps to 0.
 //
-// The window system's key events (the GLUT keyboard and special callbacks of
-// app/glut_backend.cpp, with key repeat ignored) only record presses and
-// releases here; GetKeyboardState copies the current bytes. A press and release
-// between two snapshots therefore shows as an up key whose toggle bit has flipped.
+// The window's X key events are caught where Xlib reads them from the server
+// (before GLUT sees them) and kept in order; GetKeyboardState applies them and
+// then copies the current bytes. A press and release between two snapshots
+// therefore shows as an up key whose toggle bit has flipped.
+//
+// A key's code comes from the physical key as the desktop's keyboard layout maps
+// it: the number row gives the digit codes on every layout (the digit may be the
+// shifted symbol, as on French keyboards), letters their letter, the rest the
+// code of the key's unshifted symbol. Modifiers play no part, and a release
+// always gives the code its press gave. When the window gets the focus or the
+// pointer back, the server's report of the keyboard (sent right after) is made
+// the truth: keys up are released, keys down are held. When the focus leaves,
+// every key held is released.
 #pragma once
 
 #include "platform/virtual_keys.h"
 
-// Copies the 256 key-state bytes into keyStates. Always succeeds (returns 1).
+// Applies the window's pending key events, then copies the 256 key-state bytes
+// into keyStates. Always succeeds (returns 1).
 int GetKeyboardState(unsigned char* keyStates);
 
-// Event entry points: a key with this virtual-key code went down / up.
-// A press of a key already down (auto-repeat) changes nothing.
+// A key with this virtual-key code went down / up. A press of a key already down
+// (auto-repeat) changes nothing.
 void platformKeyPressed(int virtualKey);
 void platformKeyReleased(int virtualKey);
 
-// Forgets every key (all up, toggles cleared). For tests.
+// Forgets every key (all up, toggles cleared) and every pending event. For tests.
 void platformResetKeyboard();
 // Releases every key held (toggles kept): what losing the focus does.
 void platformReleaseAllKeys();
 
-// Virtual-key code of a character key, 0 when it has none. With ctrlHeld a
-// control character stands for the printable key that gives it (Ctrl+H gives 8:
-// 'H'; Ctrl+[ gives 27: the bracket key; Ctrl+Space gives 0: Space), not for
-// Backspace, Escape, Tab or Return.
-int virtualKeyOfCharacter(unsigned char key, bool ctrlHeld);
-// The key a character event stands for, as the key callbacks record it: with
-// ctrlHeld, a control character's press is the candidate key that is down on the
-// keyboard (so Ctrl+Escape is still Escape) and its release the candidate that
-// is held in the snapshot (so a press and its release always meet); any other
-// event is virtualKeyOfCharacter's key.
-int virtualKeyOfCharacterPress(unsigned char key, bool ctrlHeld);
-int virtualKeyOfCharacterRelease(unsigned char key, bool ctrlHeld);
+// Virtual-key code of a key whose unshifted (first level) and shifted (second
+// level) keysyms in the current layout are given; numLock tells whether Num Lock
+// is on (the keypad's digits). 0 for a key with no code.
+int virtualKeyOfKeysyms(unsigned long unshifted, unsigned long shifted, bool numLock);
 
-// Watches the focus of the window whose GL context is current: when it leaves,
-// every key held is released (a key released while another window has the focus
-// would otherwise stay held). Its X connection is also where a press with Ctrl
-// looks for the key that is down. Does nothing without a current window.
-void watchFocusOfCurrentWindow();
+// How many times F11 or Alt+Return went down in the watched window since the last call (counted
+// as the snapshot applies the window's events; repeats not counted). These keys still reach the
+// snapshot as every other key does.
+int takeFullScreenToggles();
+
+// Watches the keyboard of the window whose GL context is current: its key,
+// focus and keymap events feed the snapshot from then on. Does nothing without a
+// current window.
+void watchKeyboardOfCurrentWindow();

@@ -132,6 +132,12 @@ FrameMargins frameOf(DWORD style, DWORD exStyle, bool hasMenu);
 void createXWindow(PlatformWindow& record, Visual* visual, int depth);
 void destroyXWindow(Window xWindow, Colormap colormap);
 
+// ---- Identity on the desktop (platform/x11_desktop_window.cpp)
+
+// Sets WM_CLASS (instance: the program's name; class: className), _NET_WM_ICON from the
+// program's icon pictures and _NET_WM_PID on window.
+void identifyXWindow(Display* connection, Window window, const std::string& className);
+
 // ---- Messages (platform/x11_events.cpp)
 
 // Drops the queued messages of a window that goes away.

@@ -122,6 +122,8 @@ void createXWindow(PlatformWindow& record, Visual* visual, int depth) {
   record.visual = XVisualIDFromVisual(visual);
   XStoreName(display, record.xWindow, record.title.c_str());
   XSetWMProtocols(display, record.xWindow, &deleteWindowAtom, 1);
+  // Taskbars match the window to its program by the class the caller registered.
+  identifyXWindow(display, record.xWindow, classes[record.classIndex].name);
   applyPlacementHints(record);
   applyDecorations(record);
 }

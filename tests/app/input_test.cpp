@@ -8,6 +8,9 @@
 #include "app/app.h"
 #include "app/glut_backend.h"
 #include "platform/keyboard.h"
+// Xlib after gtest: its None and Bool macros clash with gtest's names.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -101,65 +104,75 @@ TEST_F(KeyboardTest, FirstKeyPressedAndAnyKeyHeld) {
   EXPECT_EQ(firstKeyPressed(false), 255);
 }
 
-TEST(KeyMapping, CharactersAndSpecialKeysGiveVirtualKeyCodes) {
-  struct CharCase {
-    unsigned char key;
-    bool ctrl;
+// A key's code from its unshifted and shifted keysyms, as the layouts us, de and
+// fr put them on the keys: the number row gives digits on all three.
+TEST(KeyMapping, KeysymsOfTheLayoutsGiveVirtualKeyCodes) {
+  struct Case {
+    KeySym unshifted, shifted;
+    bool numLock;
     int code;
-  } chars[] = {
-      {'a', false, 'A'},
-      {'Q', false, 'Q'},
-      {'7', false, '7'},
-      {'!', false, '1'},
-      {'(', false, '9'},
-      {' ', false, 32},
-      {27, false, 27},
-      {13, false, 13},
-      {8, false, 8},
-      {8, true, 'H'},
-      {9, false, 9},
-      {1, true, 'A'},
-      {127, false, 46},
-      {';', false, 186},
-      {'+', false, 187},
-      {'<', false, 188},
-      {'_', false, 189},
-      {'>', false, 190},
-      {'?', false, 191},
-      {'~', false, 192},
-      {'{', false, 219},
-      {'|', false, 220},
-      {'}', false, 221},
-      {'"', false, 222},
-      {0xA7, false, 223},
-      {0xC9, false, 0},
-      // Control characters typed with Ctrl stand for their printable key.
-      {27, true, 219},
-      {0, true, 32},
-      {0, false, 0},
-      {28, true, 220},
-      {29, true, 221},
-      {30, true, '6'},
-      {31, true, 189},
-      {13, true, 'M'},
-      {9, true, 'I'},
-      {127, true, '8'},
-      {26, true, 'Z'},
+  } cases[] = {
+      {XK_a, XK_A, false, 'A'},
+      {XK_q, XK_Q, false, 'Q'},
+      {XK_7, XK_ampersand, false, '7'},            // us
+      {XK_3, XK_section, false, '3'},              // de
+      {XK_ampersand, XK_1, false, '1'},            // fr
+      {XK_eacute, XK_2, false, '2'},               // fr
+      {XK_parenleft, XK_5, false, '5'},            // fr
+      {XK_agrave, XK_0, false, '0'},               // fr
+      {XK_space, XK_space, false, VK_SPACE},
+      {XK_Escape, NoSymbol, false, VK_ESCAPE},
+      {XK_Return, NoSymbol, false, VK_RETURN},
+      {XK_BackSpace, XK_BackSpace, false, VK_BACK},
+      {XK_Tab, XK_ISO_Left_Tab, false, VK_TAB},
+      {XK_Delete, NoSymbol, false, VK_DELETE},
+      {XK_Left, NoSymbol, false, VK_LEFT},
+      {XK_Up, NoSymbol, false, VK_UP},
+      {XK_Right, NoSymbol, false, VK_RIGHT},
+      {XK_Down, NoSymbol, false, VK_DOWN},
+      {XK_F1, NoSymbol, false, VK_F1},
+      {XK_F11, NoSymbol, false, VK_F11},
+      {XK_F12, NoSymbol, false, VK_F12},
+      {XK_Prior, NoSymbol, false, VK_PRIOR},
+      {XK_Next, NoSymbol, false, VK_NEXT},
+      {XK_Home, NoSymbol, false, VK_HOME},
+      {XK_End, NoSymbol, false, VK_END},
+      {XK_Insert, NoSymbol, false, VK_INSERT},
+      {XK_Shift_L, NoSymbol, false, VK_LSHIFT},
+      {XK_Shift_R, NoSymbol, false, VK_RSHIFT},
+      {XK_Control_L, NoSymbol, false, VK_LCONTROL},
+      {XK_Control_R, NoSymbol, false, VK_RCONTROL},
+      {XK_Alt_L, XK_Meta_L, false, VK_LMENU},
+      {XK_ISO_Level3_Shift, NoSymbol, false, VK_RMENU},
+      {XK_semicolon, XK_colon, false, VK_OEM_1},
+      {XK_equal, XK_plus, false, VK_OEM_PLUS},
+      {XK_comma, XK_less, false, VK_OEM_COMMA},
+      {XK_minus, XK_underscore, false, VK_OEM_MINUS},
+      {XK_period, XK_greater, false, VK_OEM_PERIOD},
+      {XK_slash, XK_question, false, VK_OEM_2},
+      {XK_grave, XK_asciitilde, false, VK_OEM_3},
+      {XK_bracketleft, XK_braceleft, false, VK_OEM_4},
+      {XK_backslash, XK_bar, false, VK_OEM_5},
+      {XK_bracketright, XK_braceright, false, VK_OEM_6},
+      {XK_apostrophe, XK_quotedbl, false, VK_OEM_7},
+      {XK_less, XK_greater, false, VK_OEM_102},
+      {XK_udiaeresis, XK_Udiaeresis, false, VK_OEM_1},  // de
+      {XK_dead_circumflex, XK_degree, false, VK_OEM_5},
+      {XK_ugrave, XK_percent, false, VK_OEM_3},  // fr
+      {XK_exclam, XK_section, false, VK_OEM_8},
+      // The keypad: digits with Num Lock on, moves with it off.
+      {XK_KP_End, XK_KP_1, true, VK_NUMPAD0 + 1},
+      {XK_KP_End, XK_KP_1, false, VK_END},
+      {XK_KP_Delete, XK_KP_Decimal, true, VK_DECIMAL},
+      {XK_KP_Enter, NoSymbol, false, VK_RETURN},
+      {XK_KP_Add, NoSymbol, false, VK_ADD},
+      {XK_Eacute, NoSymbol, false, 0},
+      {NoSymbol, NoSymbol, false, 0},
   };
-  for (const CharCase& c : chars) {
-    EXPECT_EQ(virtualKeyOfCharacter(c.key, c.ctrl), c.code) << int(c.key) << " ctrl " << c.ctrl;
+  for (const Case& c : cases) {
+    EXPECT_EQ(virtualKeyOfKeysyms(c.unshifted, c.shifted, c.numLock), c.code)
+        << "keysym 0x" << std::hex << c.unshifted << " num lock " << c.numLock;
   }
-  struct SpecialCase {
-    int key, code;
-  } specials[] = {
-      {GLUT_KEY_LEFT, 37},     {GLUT_KEY_UP, 38},        {GLUT_KEY_RIGHT, 39},
-      {GLUT_KEY_DOWN, 40},     {GLUT_KEY_F1, 112},       {GLUT_KEY_F12, 123},
-      {GLUT_KEY_PAGE_UP, 33},  {GLUT_KEY_PAGE_DOWN, 34}, {GLUT_KEY_HOME, 36},
-      {GLUT_KEY_END, 35},      {GLUT_KEY_INSERT, 45},    {GLUT_KEY_DELETE, 46},
-      {GLUT_KEY_SHIFT_L, 160}, {GLUT_KEY_SHIFT_R, 161},  {GLUT_KEY_CTRL_L, 162},
-      {GLUT_KEY_CTRL_R, 163},  {GLUT_KEY_ALT_L, 164},    {GLUT_KEY_ALT_R, 165},
-  };
-  for (const SpecialCase& c : specials) EXPECT_EQ(virtualKeyOfSpecial(c.key), c.code) << c.key;
 }
 
 class MouseTest : public ::testing::Test {

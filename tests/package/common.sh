@@ -80,10 +80,13 @@ run_launcher() {
   game=$!
 }
 
-# title_then_escape CASE LAUNCHER: run_launcher, then the title screen appears
-# drawn with the pictures of the launcher's tree, Escape ends the game with
-# status 0 and the launcher says nothing. Needs an X server.
+# title_then_escape CASE LAUNCHER [SAID]: run_launcher, then the title screen
+# appears drawn with the pictures of the launcher's tree, the window carries
+# the class and the icon pictures of that tree, Escape ends the game
+# with status 0 and the launcher says nothing (or exactly SAID). Needs an X
+# server.
 title_then_escape() {
+  expected_said=${3:-}
   run_launcher "$2"
   if ! wait_for_window 03-Zentrova; then
     kill "$game" 2>/dev/null || true
@@ -105,8 +108,14 @@ title_then_escape() {
   near "$2" "$5" 8 && near "$3" "$6" 8 && near "$4" "$7" 8 ||
     fail "$1: background at (50, 100) is $seen, the picture has $expected"
   [ "$button" != "$under_button" ] || fail "$1: no level button on the title screen"
+  # Known to the desktop: the class the desktop entry names, the installed icons.
+  xprop -id "$window" WM_CLASS | grep -q '= "zentrova", "Zentrova"$' ||
+    fail "$1: the window's class is $(xprop -id "$window" WM_CLASS)"
+  icons=$(xprop -len 1000000 -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+  [ "$icons" = "Icon (48 x 48) Icon (128 x 128) Icon (256 x 256) " ] ||
+    fail "$1: the window's icon holds '$icons', not the installed pictures"
   press_key Escape
   wait_bounded "$game" 15
   [ "$status" -eq 0 ] || fail "$1: ended with status $status"
-  [ ! -s "$work/stderr" ] || fail "$1: the launcher said: $(cat "$work/stderr")"
+  [ "$(cat "$work/stderr")" = "$expected_said" ] || fail "$1: the launcher said: $(cat "$work/stderr")"
 }

@@ -2,10 +2,11 @@
 # The Debian package of the game, made by `cpack -G DEB` from the build into a
 # folder of its own: its control fields (name, section, architecture, and a
 # Depends that dpkg-shlibdeps filled with the libraries the program links), its
-# files (exactly the game's: launcher, program, pictures and fonts, desktop
-# entry, icons, all under /usr and owned by root, nothing of the toolkit), and,
-# unpacked into a folder, the game it holds reaching its title screen and
-# ending on Escape with status 0.
+# files (exactly the game's: the launcher in usr/games, program, pictures and
+# fonts, desktop entry, icons, manual page, copyright and changelog, all under
+# /usr and owned by root, nothing of the toolkit), lintian finding no error or
+# warning in it, and, unpacked into a folder, the game it holds reaching its
+# title screen and ending on Escape with status 0.
 set -eu
 . "$(dirname "$0")/common.sh"
 
@@ -39,8 +40,11 @@ done
 dpkg-deb -c "$deb" >"$work/contents" || die "dpkg-deb cannot list $deb"
 awk '$1 !~ /^d/ { print $6 }' "$work/contents" | sort >"$work/files"
 {
-  echo ./usr/bin/zentrova
+  echo ./usr/games/zentrova
   echo ./usr/libexec/zentrova/zentrova
+  echo ./usr/share/doc/zentrova/changelog.gz
+  echo ./usr/share/doc/zentrova/copyright
+  echo ./usr/share/man/man6/zentrova.6.gz
   echo ./usr/share/applications/zentrova.desktop
   for size in 48 128 256; do echo "./usr/share/icons/hicolor/${size}x$size/apps/zentrova.png"; done
   for name in $(game_files); do echo "./usr/share/zentrova/Images/$name"; done
@@ -50,9 +54,22 @@ diff "$work/expected" "$work/files" >"$work/files.diff" ||
 $(grep '^[<>]' "$work/files.diff" | sed 's/^</-/; s/^>/+/')"
 awk '$2 != "root/root" { print }' "$work/contents" >"$work/not-root"
 [ ! -s "$work/not-root" ] || fail "files not owned by root: $(cat "$work/not-root")"
-grep -q '^-rwxr-xr-x .* \./usr/bin/zentrova$' "$work/contents" || fail "the launcher is not rwxr-xr-x"
+grep -q '^-rwxr-xr-x .* \./usr/games/zentrova$' "$work/contents" || fail "the launcher is not rwxr-xr-x"
 grep -q '^-rwxr-xr-x .* \./usr/libexec/zentrova/zentrova$' "$work/contents" ||
   fail "the program is not rwxr-xr-x"
+
+# --- lintian ----------------------------------------------------------------------
+# Errors and warnings fail; the informational tags are printed for the record.
+command -v lintian >/dev/null 2>&1 || die "no lintian (./scripts/setup.sh installs it)"
+lintian_status=0
+lintian --tag-display-limit 0 -I "$deb" >"$work/lintian.log" 2>&1 || lintian_status=$?
+# Status 1 is "tags found", 2 and more a lintian that could not check the package.
+[ "$lintian_status" -le 1 ] || die "lintian failed ($lintian_status): $(tail -n 5 "$work/lintian.log")"
+grep -v '^running with root privileges' "$work/lintian.log" | sed 's/^/lintian: /'
+if grep -q '^[EW]: ' "$work/lintian.log"; then
+  fail "lintian reports errors or warnings: $(grep '^[EW]: ' "$work/lintian.log")"
+fi
+[ -n "$(dpkg-deb -f "$deb" Description | sed 1d)" ] || fail "the package has no extended description"
 
 # --- the game it holds ------------------------------------------------------------
 dpkg-deb -x "$deb" "$work/root" || die "dpkg-deb cannot unpack $deb"
@@ -60,7 +77,7 @@ start_own_server
 trap stop_own_server EXIT
 XDG_DATA_HOME=$work/data
 export XDG_DATA_HOME
-title_then_escape "unpacked package" "$work/root/usr/bin/zentrova"
+title_then_escape "unpacked package" "$work/root/usr/games/zentrova"
 
 [ "$failed" -eq 0 ] && echo "deb: control fields, Depends, files, the unpacked game: all as expected"
 exit "$failed"

@@ -31,6 +31,7 @@ if [ -f "$desktop" ]; then
   timeout 30 desktop-file-validate "$desktop" || fail "the desktop entry does not validate"
   grep -qx 'Exec=zentrova' "$desktop" || fail "the desktop entry does not start zentrova"
   grep -qx 'Icon=zentrova' "$desktop" || fail "the desktop entry does not name the icon"
+  grep -qx 'StartupWMClass=Zentrova' "$desktop" || fail "the desktop entry names no StartupWMClass matching the window's class"
 else
   fail "no desktop entry"
 fi

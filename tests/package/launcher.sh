@@ -8,11 +8,17 @@
 #     standard error, even when an earlier run left an ERROR.txt there;
 #   - a copy of the tree moved elsewhere works as well, and the link left by the
 #     first place is pointed at the new one;
-#   - a picture missing from the tree: the game stops (status 0) and the
-#     launcher prints the report's path and its text on standard error (a
-#     dangling Images link, left by a removed installation, is pointed again);
+#   - the folder prepared by an earlier run and then made read-only: the game
+#     still starts; an ERROR.txt there that cannot be removed is named in one
+#     line and not taken for this run's report;
+#   - a picture missing from the tree: the game stops (status 0), the launcher
+#     prints the report's path and its text on standard error and ends with
+#     status 1 (a dangling Images link, left by a removed installation, is
+#     pointed again);
 #   - no pictures folder at all, or no folder to run in: the launcher says so
-#     and fails.
+#     and fails;
+#   - no display (DISPLAY unset, or naming a server that is not there): the
+#     launcher says so in one line, before anything else, and fails.
 # Needs the tree installed by install.sh.
 set -eu
 . "$(dirname "$0")/common.sh"
@@ -22,7 +28,24 @@ work=$scratch/launcher
 rm -rf "$work"
 mkdir -p "$work/elsewhere"
 start_own_server
-trap stop_own_server EXIT
+
+# Folders made read-only by the check; root ignores permissions, so for root the
+# folder is made immutable instead. Undone at the end.
+read_only=""
+make_read_only() {
+  if [ "$(id -u)" -eq 0 ]; then chattr +i "$1"; else chmod a-w "$1"; fi
+  read_only="$read_only
+$1"
+}
+end_check() {
+  printf '%s\n' "$read_only" | while IFS= read -r folder; do
+    [ -z "$folder" ] && continue
+    chattr -i "$folder" 2>/dev/null || true
+    chmod u+w "$folder" 2>/dev/null || true
+  done
+  stop_own_server
+}
+trap end_check EXIT
 
 installed_images=$prefix/share/zentrova/Images
 
@@ -63,6 +86,35 @@ done
 [ ! -e "$work/elsewhere/relative" ] || fail "a relative XDG_DATA_HOME was used"
 export XDG_DATA_HOME="$xdg"
 
+# --- the prepared folder, read-only: the game starts all the same ----------------
+make_read_only "$xdg/zentrova"
+title_then_escape "read-only folder" "$prefix/bin/zentrova"
+chattr -i "$xdg/zentrova" 2>/dev/null || chmod u+w "$xdg/zentrova"
+printf 'left by an earlier run' >"$xdg/zentrova/ERROR.txt"
+make_read_only "$xdg/zentrova"
+title_then_escape "read-only folder with a report" "$prefix/bin/zentrova" \
+  "zentrova: cannot remove the report an earlier run left in $xdg/zentrova/ERROR.txt; it is not this run's"
+chattr -i "$xdg/zentrova" 2>/dev/null || chmod u+w "$xdg/zentrova"
+rm -f "$xdg/zentrova/ERROR.txt"
+
+# --- no display: one clear line before anything else -------------------------------
+for case in "unset:" "absent:nowhere:4711"; do
+  name=${case%%:*}
+  (
+    if [ "$name" = unset ]; then unset DISPLAY; else DISPLAY=${case#*:}; export DISPLAY; fi
+    cd "$work/elsewhere" && exec "$prefix/bin/zentrova"
+  ) 2>"$work/stderr" &
+  game=$!
+  wait_bounded "$game" 30
+  [ "$status" -eq 1 ] || fail "no display ($name): launcher ended with status $status, not 1"
+  said=$(cat "$work/stderr")
+  case "$said" in
+  "zentrova: no display to show the game on: "*) ;;
+  *) fail "no display ($name): the launcher said '$said'" ;;
+  esac
+  [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "no display ($name): more than one line: '$said'"
+done
+
 # --- the tree moved: runs from its new place, the old link follows ---------------
 moved="$work/moved 'tree'"
 cp -a "$prefix" "$moved"
@@ -76,7 +128,7 @@ rm "$moved/share/zentrova/Images/titre.png"
 ln -sfn "$work/removed installation/Images" "$xdg/zentrova/Images"
 run_launcher "$moved/bin/zentrova"
 wait_bounded "$game" 30
-[ "$status" -eq 0 ] || fail "missing picture: launcher ended with status $status"
+[ "$status" -eq 1 ] || fail "missing picture: launcher ended with status $status, not 1"
 expected="zentrova: the game stopped with a report in $xdg/zentrova/ERROR.txt:
 Images/titre.png"
 [ "$(cat "$work/stderr")" = "$expected" ] ||
@@ -100,5 +152,5 @@ wait_bounded "$game" 30
 grep -q "cannot make or enter the folder to run the game in: $XDG_DATA_HOME/zentrova" "$work/stderr" ||
   fail "no folder to run in: the launcher said '$(cat "$work/stderr")'"
 
-[ "$failed" -eq 0 ] && echo "launcher: XDG_DATA_HOME, HOME, moved tree, missing picture, no pictures, no folder: all as expected"
+[ "$failed" -eq 0 ] && echo "launcher: XDG_DATA_HOME, HOME, read-only folder, no display, moved tree, missing picture, no pictures, no folder: all as expected"
 exit "$failed"
