@@ -42,6 +42,13 @@ std::set<std::string> entriesOf(const std::string& folder) {
   return names;
 }
 
+// "settings.txt.<writer>.tmp": a temporary file of a writer of settings.txt.
+bool isTemporaryOfSettings(const std::string& name) {
+  const std::string head = "settings.txt.", tail = ".tmp";
+  return name.size() > head.size() + tail.size() && name.compare(0, head.size(), head) == 0 &&
+         name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 struct stat statOf(const std::string& path) {
   struct stat info = {};
   stat(path.c_str(), &info);
@@ -78,9 +85,15 @@ TEST(SettingsStorage, KilledWritersNeverTearTheFileAndLeaveNoOrphans) {
     waitpid(writer, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     ASSERT_EQ(whole.count(readFile(path)), 1u) << "torn after kill " << round;
-    // At most the one temporary name beside the file, whatever was interrupted.
+    // At most the one temporary file of the killed writer beside the file.
     std::set<std::string> names = entriesOf(dir.path());
-    names.erase("settings.txt.tmp");
+    int temporaries = 0;
+    for (auto name = names.begin(); name != names.end();) {
+      bool temporary = isTemporaryOfSettings(*name);
+      temporaries += temporary;
+      name = temporary ? names.erase(name) : std::next(name);
+    }
+    ASSERT_LE(temporaries, 1) << "after kill " << round;
     ASSERT_EQ(names, std::set<std::string>({"settings.txt"})) << "after kill " << round;
   }
   // The next write replaces whatever an interrupted one left.
