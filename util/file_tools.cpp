@@ -10,6 +10,7 @@
 #include "util/file_tools.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,14 +151,16 @@ bool allZero(const char* bytes, size_t count) {
 // left as holes (they read back as zeros), so a sparse file does not fill the disk.
 class ChunkWriter {
  public:
-  explicit ChunkWriter(FILE* file) : file_(file) {
+  // overwrite: the file still holds old bytes, written over from its start (zeros
+  // too) and cut after the last new byte.
+  explicit ChunkWriter(FILE* file, bool overwrite = false) : file_(file), overwrite_(overwrite) {
     struct stat info;
     seekable_ = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
   }
 
   void write(const char* bytes, size_t count) {
     if (!ok_ || count == 0) return;
-    if (seekable_ && allZero(bytes, count)) {
+    if (seekable_ && !overwrite_ && allZero(bytes, count)) {
       length_ += count;
       return;
     }
@@ -170,13 +173,14 @@ class ChunkWriter {
   // Closes the file with its full length; true if every byte reached it.
   bool finish() {
     ok_ = ok_ && std::fflush(file_) == 0;
-    if (ok_ && position_ != length_)
+    if (ok_ && (overwrite_ || position_ != length_))
       ok_ = ftruncate(fileno(file_), static_cast<off_t>(length_)) == 0;
     return (std::fclose(file_) == 0) && ok_;
   }
 
  private:
   FILE* file_;
+  bool overwrite_;
   bool seekable_ = false;
   bool ok_ = true;
   uint64_t length_ = 0;    // bytes given so far
@@ -257,13 +261,39 @@ bool writeConsoleCopy(const std::string& source, const std::string& destination,
   return writer.finish() && read;
 }
 
-// The stream a copy writes to target: a temporary file beside it (named in temporary,
-// with the old file's owner, group and permissions) where the folder takes one;
-// otherwise the target itself, and also where it is a device or a pipe. False if
-// the target is there but may not be written, or nothing could be opened.
-bool openCopyTarget(const std::string& target, FILE*& out, TemporaryFile& temporary) {
+// The existing regular file at target open for writing over it, not emptied, once the
+// disk has given it the blocks for length bytes: a disk too full for the copy leaves
+// the old content as it was. Null, the file unchanged, where the space is not there.
+FILE* openForOverwrite(const std::string& target, uint64_t length) {
+  int descriptor = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return nullptr;
+  struct stat info;
+  bool ready = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
+               fcntl(descriptor, F_SETFL, 0) == 0;
+  if (ready && length > 0 &&
+      fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) != 0) {
+    // No reservation on this file system: written as it comes, as before.
+    ready = errno == EOPNOTSUPP || errno == ENOSYS;
+    if (!ready) {
+      int trimmed = ftruncate(descriptor, info.st_size);  // blocks it took past the end go
+      (void)trimmed;
+    }
+  }
+  FILE* out = ready ? fdopen(descriptor, "wb") : nullptr;  // "wb" on a descriptor cuts nothing
+  if (out == nullptr) ::close(descriptor);
+  return out;
+}
+
+// The stream a copy of length bytes writes to target: a temporary file beside it
+// (named in temporary, with the old file's owner, group and permissions) where the
+// folder takes one; otherwise the existing file itself, written over (overwrite set)
+// once the disk has the room, and a device or a pipe directly. False if the target
+// is there but may not be written, the disk has no room, or nothing could be opened.
+bool openCopyTarget(const std::string& target, uint64_t length, FILE*& out,
+                    TemporaryFile& temporary, bool& overwrite) {
   struct stat old;
   const bool exists = stat(target.c_str(), &old) == 0;
+  overwrite = false;
   if (exists && !mayWriteFile(target)) return false;
   if ((!exists || S_ISREG(old.st_mode)) && createTemporaryBeside(target, 0666, temporary)) {
     if ((!exists || takeOwnerAndMode(temporary.descriptor, old)) &&
@@ -274,7 +304,12 @@ bool openCopyTarget(const std::string& target, FILE*& out, TemporaryFile& tempor
     unlink(temporary.name.c_str());
     temporary = TemporaryFile();
   }
-  out = openNative(target, "wb");
+  if (exists && S_ISREG(old.st_mode)) {
+    out = openForOverwrite(target, length);
+    overwrite = true;
+  } else {
+    out = openNative(target, "wb");
+  }
   return out != nullptr;
 }
 
@@ -311,12 +346,13 @@ bool FileTools::copyFile(const std::string& source, const std::string& destinati
   }
   FILE* out = nullptr;
   TemporaryFile temporary;
+  bool overwrite = false;
   const std::string target = resolvedFile(nativePath(destination));
-  if (!openCopyTarget(target, out, temporary)) {
+  if (!openCopyTarget(target, static_cast<uint64_t>(info.st_size), out, temporary, overwrite)) {
     std::fclose(in);
     return false;
   }
-  ChunkWriter writer(out);
+  ChunkWriter writer(out, overwrite);
   bool read = copyChunks(in, writer, false);
   std::fclose(in);
   bool copied = writer.finish() && read;

@@ -39,8 +39,9 @@ class FileTools {
   // destination (its permissions, owner and group where it exists) and renamed over
   // it, so a failed copy leaves the old destination as it was; a link at the
   // destination keeps leading to the file, which is replaced. Where the folder takes
-  // no new file (or the owner cannot be kept) the destination is written in place,
-  // and into a device or a pipe (one with a reader) directly.
+  // no new file (or the owner cannot be kept) the destination is written over in
+  // place, once the disk has given it room for the whole copy (a disk too full leaves
+  // it as it was); a device or a pipe (one with a reader) is written directly.
   bool copyFile(const std::string& source, const std::string& destination) const;
   // Renames the file; fatal ("Error renaming " + oldName) if it does not exist.
   void renameFile(const std::string& oldName, const std::string& newName) const;

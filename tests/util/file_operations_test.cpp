@@ -145,19 +145,61 @@ TEST_F(FileOperations, CopyFileOntoItselfKeepsTheFile) {
 }
 
 // A copy that cannot complete on a full disk leaves the old destination as it was,
-// and nothing beside it.
+// and nothing beside it: through a temporary file (a folder that takes one) and
+// written over in place (a folder that takes none, as an ordinary user).
 TEST_F(FileOperations, ACopyThatFailsLeavesTheOldDestination) {
-  testsupport::FullDisk disk;
-  if (!disk.whyNot().empty()) GTEST_SKIP() << disk.whyNot();
-  writeFile("source.bin", std::string(64 * 1024, 's'));
-  const std::string destination = disk.file("destination.bin");
-  writeFile(destination, "the old content");
-  disk.fill();
-  EXPECT_FALSE(fileTools.copyFile("source.bin", destination));
-  EXPECT_EQ(readFile(destination), "the old content");
-  Names left;
-  fileTools.listFiles(disk.path() + "/*", left, false, false);
-  EXPECT_EQ(left, (Names{"destination.bin", "filler"}));
+  for (bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "in place" : "through a temporary file");
+    testsupport::FullDisk disk;
+    if (!disk.whyNot().empty()) GTEST_SKIP() << disk.whyNot();
+    TempDir sources;  // one an ordinary user may read
+    ASSERT_EQ(chmod(sources.path().c_str(), 0755), 0);
+    const std::string source = sources.file("source.bin");
+    writeFile(source, std::string(64 * 1024, 's'));
+    ASSERT_EQ(chmod(source.c_str(), 0644), 0);
+    const std::string destination = disk.file("destination.bin");
+    writeFile(destination, "the old content");
+    ASSERT_EQ(chmod(destination.c_str(), 0666), 0);
+    disk.fill();
+    ChildEnd end = inChildWithin(10, [&] {
+      if (inPlace) testsupport::becomeOrdinaryUser();  // may not make a file in the folder
+      _exit(fileTools.copyFile(source, destination) ? 1 : 0);
+    });
+    EXPECT_EQ(end.exitStatus, 0) << "the copy was reported as done";
+    EXPECT_TRUE(readFile(destination) == "the old content") << "the old destination changed";
+    Names left;
+    fileTools.listFiles(disk.path() + "/*", left, false, false);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (Names{"destination.bin", "filler"}));
+  }
+}
+
+// Where the folder takes no new file the copy is written over the old destination:
+// every byte of it, zeros included, and nothing of the longer old content after it.
+TEST_F(FileOperations, ACopyIntoAFolderThatTakesNoNewFileReplacesTheWholeContent) {
+  TempDir box;
+  const std::string source = box.file("source.bin");
+  const std::string destination = box.file("destination.bin");
+  const std::string bytes = std::string(3 << 20, '\0') + "end";  // whole chunks of zeros
+  writeFile(source, bytes);
+  writeFile(destination, std::string(5 << 20, 'x'));
+  ASSERT_EQ(chmod(source.c_str(), 0644), 0);
+  ASSERT_EQ(chmod(destination.c_str(), 0666), 0);
+  if (testsupport::runningAsRoot()) {
+    ASSERT_EQ(chown(box.path().c_str(), testsupport::kNobody, testsupport::kNoGroup), 0);
+  }
+  ASSERT_EQ(chmod(box.path().c_str(), 0555), 0);
+  struct stat before, after;
+  ASSERT_EQ(lstat(destination.c_str(), &before), 0);
+  ChildEnd end = inChildWithin(30, [&] {
+    testsupport::becomeOrdinaryUser();
+    _exit(fileTools.copyFile(source, destination) ? 0 : 1);
+  });
+  chmod(box.path().c_str(), 0755);
+  EXPECT_EQ(end.exitStatus, 0);
+  ASSERT_EQ(lstat(destination.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
+  EXPECT_TRUE(readFile(destination) == bytes);
 }
 
 TEST_F(FileOperations, RenameAndDeleteWorkWithEitherSeparator) {
