@@ -44,8 +44,8 @@ bool createTemporaryBeside(const std::string& target, mode_t mode, TemporaryFile
   made = TemporaryFile();
   const std::string process = std::to_string(getpid());
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    std::string name = target + "." + process + "-" + std::to_string(temporaryCount++) +
-                       kTemporarySuffix;
+    std::string name =
+        target + "." + process + "-" + std::to_string(temporaryCount++) + kTemporarySuffix;
     int descriptor =
         ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (descriptor >= 0) {

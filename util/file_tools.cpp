@@ -268,8 +268,8 @@ FILE* openForOverwrite(const std::string& target, uint64_t length) {
   int descriptor = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) return nullptr;
   struct stat info;
-  bool ready = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
-               fcntl(descriptor, F_SETFL, 0) == 0;
+  bool ready =
+      fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && fcntl(descriptor, F_SETFL, 0) == 0;
   if (ready && length > 0 &&
       fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) != 0) {
     // No reservation on this file system: written as it comes, as before.
@@ -461,8 +461,8 @@ void FileTools::execute(std::string& folder, const std::string& commandLine) con
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    return CreateProcessA(nullptr, command, nullptr, nullptr, 0, 0, nullptr, folderText,
-                          &startup, &process) != 0;
+    return CreateProcessA(nullptr, command, nullptr, nullptr, 0, 0, nullptr, folderText, &startup,
+                          &process) != 0;
   });
   // 5. No waiting; this platform hands out no process or thread handles to close.
 }

@@ -124,7 +124,8 @@ void removeStaleTemporaries(const std::string& target) {
     if (isTemporaryNameOf(entry->d_name, fileName)) stale.push_back(entry->d_name);
   }
   closedir(stream);
-  for (const std::string& name : stale) unlink((slash == std::string::npos ? name : folder + name).c_str());
+  for (const std::string& name : stale)
+    unlink((slash == std::string::npos ? name : folder + name).c_str());
 }
 
 // The settings file open for reading and locked against every other writer (an
@@ -227,7 +228,8 @@ bool reserveSpace(int descriptor, off_t oldLength, off_t length) {
 
 bool writeAt(int descriptor, const std::string& bytes) {
   for (size_t at = 0; at < bytes.size();) {
-    ssize_t wrote = pwrite(descriptor, bytes.data() + at, bytes.size() - at, static_cast<off_t>(at));
+    ssize_t wrote =
+        pwrite(descriptor, bytes.data() + at, bytes.size() - at, static_cast<off_t>(at));
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote <= 0) return false;
     at += static_cast<size_t>(wrote);

@@ -85,7 +85,8 @@ TEST(BatchToShellScript, QuotesEverythingButSeparatorsRedirectionsAndWildcards) 
       {"p ^| ^< ^> ^^ ^(a^) \"^&\" ^", "'p' '|' '<' '>' '^' '(a)' '^&'"},
       {"p x > a^&b 2>^>c", "'p' 'x' >'a&b' 2>'>c'"},
       // The program and the redirections' files are paths; "nul" discards.
-      {"tools\\prog a\\b > out\\log.txt 2> NUL < nul", "'tools/prog' 'a\\b' >'out/log.txt' 2>'/dev/null' <'/dev/null'"},
+      {"tools\\prog a\\b > out\\log.txt 2> NUL < nul",
+       "'tools/prog' 'a\\b' >'out/log.txt' 2>'/dev/null' <'/dev/null'"},
       // echo prints its words as they are: no option, no escape.
       {"ECHO C:\\new\\temp -n a\\cb *.md > o",
        "( set -- 'C:\\new\\temp' '-n' 'a\\cb' *'.md'; IFS=' '; printf '%s\\n' \"$*\" ) >'o'"},

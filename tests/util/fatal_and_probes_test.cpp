@@ -118,7 +118,8 @@ TEST(FatalError, ALinkPlantedAtTheReportIsReplacedNeverWrittenThrough) {
   };
   for (const auto& plant : plants) {
     ASSERT_EQ(plant(), 0);
-    ChildEnd end = runInChild(folder.path(), [] { fatalError("the reason"); }, 10);
+    ChildEnd end = runInChild(
+        folder.path(), [] { fatalError("the reason"); }, 10);
     EXPECT_EQ(end.exitStatus, 0);
     EXPECT_EQ(end.report, "the reason");
     struct stat info;

@@ -582,8 +582,8 @@ TEST_F(FileOperations, ABatchFileSwappedInBeforeTheStartNeverRuns) {
   ChildEnd end = inChildWithin(60, [] {
     for (int run = 0; run < kRuns; ++run) {
       std::string name = "run" + std::to_string(run);
-      fileTools.runCommand("", "echo " + name + " > " + name + ".tmp & mv " + name + ".tmp " +
-                                   name + ".txt", false);
+      fileTools.runCommand(
+          "", "echo " + name + " > " + name + ".tmp & mv " + name + ".tmp " + name + ".txt", false);
     }
   });
   kill(swapper, SIGKILL);
@@ -607,13 +607,13 @@ TEST_F(FileOperations, BatchLinesActAsTheBatchLanguageReadsThem) {
   mkdir("work/out", 0700);
   writeFile("work/tools/prog.sh", "#!/bin/sh\necho ran > prog.txt\n");
   chmod("work/tools/prog.sh", 0700);
-  fileTools.runCommands("work",
-                        {"echo Tom ^& touch PWNED > caret.txt", "echo a ^| b ^< c ^> d ^^ e > escapes.txt",
-                         "tools\\prog.sh", "echo x > out\\log.txt",
-                         "echo C:\\new\\temp -n a\\cb > echo.txt", "echo -n > dash.txt",
-                         "echo gone > nul", "ls no-such-file 2> NUL", "echo off > off.txt",
-                         "echo done > done.tmp", "mv done.tmp done.txt"},
-                        false);
+  fileTools.runCommands(
+      "work",
+      {"echo Tom ^& touch PWNED > caret.txt", "echo a ^| b ^< c ^> d ^^ e > escapes.txt",
+       "tools\\prog.sh", "echo x > out\\log.txt", "echo C:\\new\\temp -n a\\cb > echo.txt",
+       "echo -n > dash.txt", "echo gone > nul", "ls no-such-file 2> NUL", "echo off > off.txt",
+       "echo done > done.tmp", "mv done.tmp done.txt"},
+      false);
   EXPECT_EQ(waitForFileText("work/done.txt"), "done\n");
   EXPECT_EQ(readFile("work/caret.txt"), "Tom & touch PWNED\n");
   EXPECT_FALSE(fileIsThere("work/PWNED"));

@@ -19,7 +19,6 @@
 
 #include <cerrno>
 #include <cstddef>
-
 #include <filesystem>
 #include <random>
 #include <set>
