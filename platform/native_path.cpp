@@ -65,7 +65,16 @@ FILE* openNative(const std::string& nativeName, const char* mode) {
     errno = EINVAL;
     return nullptr;
   }
-  // O_NONBLOCK: opening a named pipe waits for its other end otherwise.
+  // A reader looks at what the name is before it opens anything: opening a pipe or a
+  // device may act (a writer let go, a tape wound), so only a regular file is opened.
+  // (A missing name is left to the open: "w+" and "a+" make it.)
+  struct stat named;
+  if (reads && stat(nativeName.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+    errno = S_ISDIR(named.st_mode) ? EISDIR : ENOENT;
+    return nullptr;
+  }
+  // O_NONBLOCK: opening a named pipe waits for its other end otherwise (and one swapped
+  // in since the look above is refused by the check after the open).
   int descriptor = ::open(nativeName.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
   if (descriptor < 0) return nullptr;
   struct stat info = {};

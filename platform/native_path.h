@@ -10,8 +10,9 @@
 //
 // Probes use stat (links followed): a named pipe is never opened by them.
 // Opening for reading refuses anything that is not a regular file (a pipe, a
-// device, a folder) as if it were missing; opening for writing never waits for a
-// reader of a named pipe. Both are non-blocking only while they open.
+// device, a folder) as if it were missing, and looks at the name's type before it
+// opens, so such a thing is never opened at all; opening for writing never waits
+// for a reader of a named pipe. Both are non-blocking only while they open.
 #pragma once
 
 #include <cstdint>

@@ -127,6 +127,11 @@ std::string shellArgument(const Word& word) {
   return shell;
 }
 
+std::string lowerCase(std::string text) {
+  for (char& ch : text) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+  return text;
+}
+
 bool isOperatorChar(char ch) { return ch == '&' || ch == '|' || ch == '<' || ch == '>'; }
 
 // Reads one batch line into shell text; groupDepth carries open parentheses from
@@ -143,6 +148,8 @@ class BatchLineReader {
         command_ += ch, ++pos_;
       } else if (inQuotes_) {
         command_ += ch, ++pos_;
+      } else if (ch == '^') {
+        escaped();
       } else if (ch == '&' || ch == '|') {
         separator(ch);
       } else if (ch == '<' || ch == '>') {
@@ -167,6 +174,13 @@ class BatchLineReader {
  private:
   bool commandIsEmpty() const {
     return redirections_.empty() && command_.find_first_not_of(" \t") == std::string::npos;
+  }
+
+  // '^' outside quotes: the next byte is text, whatever it is ("^&" is a '&', "^^" a
+  // '^'); a '^' that ends the line is dropped.
+  void escaped() {
+    if (pos_ + 1 < line_.size()) command_ += line_[pos_ + 1];
+    pos_ += 2;
   }
 
   // & (one command after the other), &&, ||, |.
@@ -202,6 +216,8 @@ class BatchLineReader {
       char c = line_[pos_];
       if (c == '"') {
         quoted = !quoted;
+      } else if (!quoted && c == '^') {
+        if (pos_ + 1 < line_.size()) file += line_[++pos_];
       } else if (!quoted && (isBlank(c) || isOperatorChar(c))) {
         break;
       } else {
@@ -213,22 +229,51 @@ class BatchLineReader {
       missingFile_ = true;
       return;
     }
-    redirections_.push_back(op + singleQuoted(file));
+    redirections_.push_back(op + singleQuoted(redirectionTarget(file)));
+  }
+
+  // A redirection's file as a path of the system: "nul" (any case) discards, every
+  // other name goes through the path conversion.
+  static std::string redirectionTarget(const std::string& file) {
+    return lowerCase(file) == "nul" ? "/dev/null" : nativePath(file);
   }
 
   // The command gathered so far: program and arguments quoted, redirections behind.
+  // The program's path goes through the path conversion; echo prints its words as
+  // they are (see echoCommand).
   void endCommand() {
     std::vector<std::string> parts;
     if (command_.find_first_not_of(" \t") != std::string::npos) {
       std::vector<Word> words = splitWords(command_);
-      parts.push_back(singleQuoted(words[0].text));
-      for (size_t i = 1; i < words.size(); ++i) parts.push_back(shellArgument(words[i]));
+      std::vector<std::string> arguments;
+      for (size_t i = 1; i < words.size(); ++i) arguments.push_back(shellArgument(words[i]));
+      if (lowerCase(words[0].text) == "echo") {
+        parts.push_back(echoCommand(words, arguments));
+      } else {
+        parts.push_back(singleQuoted(nativePath(words[0].text)));
+        parts.insert(parts.end(), arguments.begin(), arguments.end());
+      }
     }
     parts.insert(parts.end(), redirections_.begin(), redirections_.end());
     for (const std::string& part : parts) out_ += part + " ";
     if (!parts.empty()) wantsCommand_ = false;
     command_.clear();
     redirections_.clear();
+  }
+
+  // echo as the batch language's: its words printed literally, one space between,
+  // with a line end ('\', "-n" and the like are text, never options or escapes);
+  // "echo off" and "echo on" only switch the echoing of commands, which is never
+  // done here, so they print nothing.
+  static std::string echoCommand(const std::vector<Word>& words,
+                                 const std::vector<std::string>& arguments) {
+    if (words.size() == 2) {
+      std::string word = lowerCase(words[1].text);
+      if (word == "off" || word == "on") return ":";
+    }
+    std::string shell = "( set --";
+    for (const std::string& argument : arguments) shell += " " + argument;
+    return shell + "; IFS=' '; printf '%s\\n' \"$*\" )";
   }
 
   const std::string& line_;
@@ -278,18 +323,9 @@ std::string shellScript(const std::string& batchText, bool fromConsoleFile) {
   return script;
 }
 
-// The batch file the toolkit wrote last: its bytes and the text it was written from.
-struct WrittenBatch {
-  bool known = false;
-  std::string fileBytes;
-  std::string callerText;
-};
-WrittenBatch writtenBatch;
-
 bool isBatchFile(const std::string& program) {
   if (program.size() < 4) return false;
-  std::string extension = program.substr(program.size() - 4);
-  for (char& ch : extension) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+  std::string extension = lowerCase(program.substr(program.size() - 4));
   return extension == ".bat" || extension == ".cmd";
 }
 
@@ -320,6 +356,18 @@ std::string callerFolder() {
   return getcwd(here, sizeof here) != nullptr ? here : ".";
 }
 
+// The launch of a batch text's shell script, with the words of the command line that
+// named it as its arguments; false for a text that holds a zero byte, which no
+// command line can carry whole (refused rather than run in part).
+bool prepareBatchLaunch(const std::string& script, const std::vector<std::string>& words,
+                        Launch& launch) {
+  if (script.find('\0') != std::string::npos) return false;
+  launch.program = "/bin/sh";
+  launch.arguments = {"sh", "-c", script};
+  launch.arguments.insert(launch.arguments.end(), words.begin(), words.end());
+  return true;
+}
+
 // The launch for a command line; false when it names nothing that can be started.
 bool prepareLaunch(const std::string& commandLine, Launch& launch) {
   std::vector<std::string> words = splitCommandLine(commandLine);
@@ -328,13 +376,7 @@ bool prepareLaunch(const std::string& commandLine, Launch& launch) {
   if (isBatchFile(program)) {
     std::string batchText;
     if (!readWholeFile(program, batchText)) return false;
-    launch.program = "/bin/sh";
-    bool written = writtenBatch.known && batchText == writtenBatch.fileBytes;
-    std::string script =
-        written ? shellScript(writtenBatch.callerText, false) : batchToShellScript(batchText);
-    launch.arguments = {"sh", "-c", script};
-    launch.arguments.insert(launch.arguments.end(), words.begin(), words.end());
-    return true;
+    return prepareBatchLaunch(shellScript(batchText, true), words, launch);
   }
   launch.arguments = words;
   launch.searchPath = program.find('/') == std::string::npos;
@@ -434,17 +476,10 @@ std::string batchToShellScript(const std::string& batchText) {
   return shellScript(batchText, true);
 }
 
-void rememberBatchText(const std::string& fileBytes, const std::string& callerText) {
-  writtenBatch = {true, fileBytes, callerText};
-}
-
-int CreateProcessA(const char* applicationName, char* commandLine, void* /*processAttributes*/,
-                   void* /*threadAttributes*/, int inheritHandles, uint32_t /*creationFlags*/,
-                   void* environment, const char* currentDirectory, STARTUPINFOA* /*startupInfo*/,
-                   PROCESS_INFORMATION* processInformation) {
-  if (applicationName != nullptr || environment != nullptr || commandLine == nullptr) return 0;
-  Launch launch;
-  if (!prepareLaunch(commandLine, launch)) return 0;
+namespace {
+// Starts the launch in currentDirectory (null: the caller's) and fills the record.
+int startLaunch(const Launch& launch, const char* currentDirectory, int inheritHandles,
+                PROCESS_INFORMATION* processInformation) {
   std::string folder = currentDirectory != nullptr ? nativePath(currentDirectory) : "";
   pid_t started = 0;
   if (!startDetached(launch, currentDirectory != nullptr ? folder.c_str() : nullptr,
@@ -456,4 +491,22 @@ int CreateProcessA(const char* applicationName, char* commandLine, void* /*proce
                            static_cast<uint32_t>(started)};
   }
   return 1;
+}
+}  // namespace
+
+int CreateProcessA(const char* applicationName, char* commandLine, void* /*processAttributes*/,
+                   void* /*threadAttributes*/, int inheritHandles, uint32_t /*creationFlags*/,
+                   void* environment, const char* currentDirectory, STARTUPINFOA* /*startupInfo*/,
+                   PROCESS_INFORMATION* processInformation) {
+  if (applicationName != nullptr || environment != nullptr || commandLine == nullptr) return 0;
+  Launch launch;
+  if (!prepareLaunch(commandLine, launch)) return 0;
+  return startLaunch(launch, currentDirectory, inheritHandles, processInformation);
+}
+
+int startBatchText(const std::string& batchName, const std::string& batchText,
+                   const char* currentDirectory, PROCESS_INFORMATION* processInformation) {
+  Launch launch;
+  if (!prepareBatchLaunch(shellScript(batchText, false), {batchName}, launch)) return 0;
+  return startLaunch(launch, currentDirectory, 0, processInformation);
 }

@@ -16,13 +16,16 @@
 //    arguments as below and each reaches the shell as literal text, so '$', '`',
 //    ';', '\', single quotes and the like never act. '*' and '?' outside double
 //    quotes in an argument stay wildcards that the shell expands to file names.
-//    A line that ends with a separator or a redirection still wanting its command
-//    or file is a syntax error that stops the script there. Commands are not
-//    echoed; batch variables are not expanded; the batch text has to fit in one
-//    argument of the system (128 KiB). When the file holds exactly the bytes the
-//    toolkit last wrote (rememberBatchText), its lines are taken from the text it
-//    was written from instead, byte for byte: the console table is not one to one,
-//    so reading the bytes back could not tell a letter from a console byte;
+//    '^' outside double quotes makes the next byte text ("^&" prints a '&'). The
+//    program's path and every redirection's file go through the path conversion
+//    ('\\' between folders), and a redirection to "nul" (any case) discards. echo
+//    prints its words as they are, one space between and a line end after them:
+//    no option and no escape of the shell's echo acts ("echo off" and "echo on"
+//    print nothing). A line that ends with a separator or a redirection still
+//    wanting its command or file is a syntax error that stops the script there.
+//    Commands are not echoed; batch variables are not expanded; the batch text has
+//    to fit in one argument of the system (128 KiB), and a text that holds a zero
+//    byte is refused (the call fails) rather than run in part;
 //  - another program with a folder in its path is taken relative to the caller's
 //    current folder; one without is searched for on PATH.
 // The new process runs in the given current folder (a chdir in the child, never a
@@ -73,7 +76,9 @@ std::vector<std::string> splitCommandLine(const std::string& commandLine);
 // A batch file's text as /bin/sh is given it: the reading described above.
 std::string batchToShellScript(const std::string& batchText);
 
-// Tells the process start what the toolkit meant by the batch file it has just
-// written: a batch file started later that holds exactly fileBytes runs the lines of
-// callerText (the text before the console conversion) instead.
-void rememberBatchText(const std::string& fileBytes, const std::string& callerText);
+// Starts the lines of batchText, the text of a batch file before its console
+// conversion, as CreateProcessA starts a batch file named batchName, in
+// currentDirectory, without handle inheritance. The text in memory is what runs:
+// nothing is read back from a file. Nonzero on success, as CreateProcessA.
+int startBatchText(const std::string& batchName, const std::string& batchText,
+                   const char* currentDirectory, PROCESS_INFORMATION* processInformation);

@@ -3,21 +3,17 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/native_path.h"
+#include "platform/file_replacement.h"
 #include "util/fatal_error_testing.h"
 
 namespace {
 FatalErrorHook fatalErrorHook = nullptr;
 
 // The message as the whole of "ERROR.txt"; false if any byte did not reach the file.
-// Text mode, as written: on this platform it adds nothing to the bytes. The open never
-// waits, should the name be a named pipe nobody reads.
-bool writeReport(const std::string& message) {
-  FILE* report = openPath("ERROR.txt", "w");
-  if (report == nullptr) return false;
-  bool written = std::fwrite(message.data(), 1, message.size(), report) == message.size();
-  return std::fclose(report) == 0 && written;
-}
+// The report is a new file renamed over the name, so a link planted there (to
+// another file, or dangling) is replaced, never written through; a pipe or a folder
+// at the name is left alone and nothing waits on it.
+bool writeReport(const std::string& message) { return replaceFileWithBytes("ERROR.txt", message); }
 }  // namespace
 
 void setFatalErrorHook(FatalErrorHook hook) { fatalErrorHook = hook; }

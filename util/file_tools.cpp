@@ -10,6 +10,7 @@
 #include "util/file_tools.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,9 +21,11 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <vector>
 
 #include "platform/console_code_page.h"
+#include "platform/file_replacement.h"
 #include "platform/native_path.h"
 #include "platform/win32_files.h"
 #include "platform/win32_process.h"
@@ -38,11 +41,14 @@ FileTools fileTools;
 namespace {
 const size_t kChunkSize = size_t{1} << 20;  // whole files are read, copied and converted in chunks
 
+enum class ChunkRead { whole, failed, tooLarge };
+
 // Appends at most length bytes of the file, read in chunks (only those actually there,
-// should it have shrunk); false if they cannot be held in memory.
-bool readUpTo(FILE* file, uint64_t length, std::string& bytes) {
+// should it have shrunk); failed if a read went wrong, tooLarge if they cannot be held
+// in memory.
+ChunkRead readUpTo(FILE* file, uint64_t length, std::string& bytes) {
   try {
-    if (length > bytes.max_size()) return false;
+    if (length > bytes.max_size()) return ChunkRead::tooLarge;
     bytes.reserve(static_cast<size_t>(length));
     std::vector<char> chunk(kChunkSize);
     size_t got = 0;
@@ -55,9 +61,10 @@ bool readUpTo(FILE* file, uint64_t length, std::string& bytes) {
   } catch (const std::exception&) {  // bad_alloc or length_error
     bytes.clear();
     bytes.shrink_to_fit();
-    return false;
+    return ChunkRead::tooLarge;
   }
-  return true;
+  // The end of the file, or a read error that fread also answers with nothing.
+  return std::ferror(file) ? ChunkRead::failed : ChunkRead::whole;
 }
 }  // namespace
 
@@ -79,13 +86,19 @@ bool FileTools::readWholeFile(const std::string& path, std::string& bytes) const
   bytes.clear();
   FILE* file = openPath(path, "rb");
   if (file == nullptr) return false;
+  bool read = readOpenFile(file, path, bytes);
+  std::fclose(file);
+  return read;
+}
+
+bool FileTools::readOpenFile(FILE* file, const std::string& name, std::string& bytes) const {
+  bytes.clear();
   // The length the open file has now, 64-bit, so a file past what an int holds is
   // read whole; what was measured is what is read.
-  uint64_t length = openFileSize(file);
-  bool heldInMemory = readUpTo(file, length, bytes);
-  std::fclose(file);
-  if (!heldInMemory) fatalError("Not enough memory for " + path);
-  return true;
+  ChunkRead read = readUpTo(file, openFileSize(file), bytes);
+  if (read == ChunkRead::tooLarge) fatalError("Not enough memory for " + name);
+  if (read == ChunkRead::failed) bytes.clear();
+  return read == ChunkRead::whole;
 }
 
 static_assert(sizeof(off_t) >= 8, "file sizes and positions are 64-bit");
@@ -138,14 +151,16 @@ bool allZero(const char* bytes, size_t count) {
 // left as holes (they read back as zeros), so a sparse file does not fill the disk.
 class ChunkWriter {
  public:
-  explicit ChunkWriter(FILE* file) : file_(file) {
+  // overwrite: the file still holds old bytes, written over from its start (zeros
+  // too) and cut after the last new byte.
+  explicit ChunkWriter(FILE* file, bool overwrite = false) : file_(file), overwrite_(overwrite) {
     struct stat info;
     seekable_ = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
   }
 
   void write(const char* bytes, size_t count) {
     if (!ok_ || count == 0) return;
-    if (seekable_ && allZero(bytes, count)) {
+    if (seekable_ && !overwrite_ && allZero(bytes, count)) {
       length_ += count;
       return;
     }
@@ -158,13 +173,14 @@ class ChunkWriter {
   // Closes the file with its full length; true if every byte reached it.
   bool finish() {
     ok_ = ok_ && std::fflush(file_) == 0;
-    if (ok_ && position_ != length_)
+    if (ok_ && (overwrite_ || position_ != length_))
       ok_ = ftruncate(fileno(file_), static_cast<off_t>(length_)) == 0;
     return (std::fclose(file_) == 0) && ok_;
   }
 
  private:
   FILE* file_;
+  bool overwrite_;
   bool seekable_ = false;
   bool ok_ = true;
   uint64_t length_ = 0;    // bytes given so far
@@ -221,13 +237,10 @@ bool writeConsoleCopy(const std::string& source, const std::string& destination,
   std::string whole;
   bool inPlace = isSameFile(info, destination);
   if (inPlace) {
-    if (!readUpTo(in, static_cast<uint64_t>(info.st_size), whole)) {
-      std::fclose(in);
-      fatalError("Not enough memory for " + sourceName);
-    }
-    bool read = !std::ferror(in);
+    ChunkRead read = readUpTo(in, static_cast<uint64_t>(info.st_size), whole);
     std::fclose(in);
-    if (!read) return false;
+    if (read == ChunkRead::tooLarge) fatalError("Not enough memory for " + sourceName);
+    if (read == ChunkRead::failed) return false;
   }
   FILE* out = openNative(destination, "wb");
   if (out == nullptr) {
@@ -248,15 +261,76 @@ bool writeConsoleCopy(const std::string& source, const std::string& destination,
   return writer.finish() && read;
 }
 
-// True if the file holds exactly the bytes.
-bool fileHolds(const std::string& path, const std::string& bytes) {
+// The existing regular file at target open for writing over it, not emptied, once the
+// disk has given it the blocks for length bytes: a disk too full for the copy leaves
+// the old content as it was. Null, the file unchanged, where the space is not there.
+FILE* openForOverwrite(const std::string& target, uint64_t length) {
+  int descriptor = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return nullptr;
   struct stat info;
-  FILE* in = openRegularFile(path, info);
-  if (in == nullptr) return false;
-  std::string found(bytes.size() + 1, '\0');
-  found.resize(std::fread(&found[0], 1, found.size(), in));
-  std::fclose(in);
-  return found == bytes;
+  bool ready =
+      fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && fcntl(descriptor, F_SETFL, 0) == 0;
+  if (ready && length > 0 &&
+      fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) != 0) {
+    // No reservation on this file system: written as it comes, as before.
+    ready = errno == EOPNOTSUPP || errno == ENOSYS;
+    if (!ready) {
+      int trimmed = ftruncate(descriptor, info.st_size);  // blocks it took past the end go
+      (void)trimmed;
+    }
+  }
+  FILE* out = ready ? fdopen(descriptor, "wb") : nullptr;  // "wb" on a descriptor cuts nothing
+  if (out == nullptr) ::close(descriptor);
+  return out;
+}
+
+// The stream a copy of length bytes writes to target: a temporary file beside it
+// (named in temporary, with the old file's owner, group and permissions) where the
+// folder takes one; otherwise the existing file itself, written over (overwrite set)
+// once the disk has the room, and a device or a pipe directly. False if the target
+// is there but may not be written, the disk has no room, or nothing could be opened.
+bool openCopyTarget(const std::string& target, uint64_t length, FILE*& out,
+                    TemporaryFile& temporary, bool& overwrite) {
+  struct stat old;
+  const bool exists = stat(target.c_str(), &old) == 0;
+  overwrite = false;
+  if (exists && !mayWriteFile(target)) return false;
+  if ((!exists || S_ISREG(old.st_mode)) && createTemporaryBeside(target, 0666, temporary)) {
+    if ((!exists || takeOwnerAndMode(temporary.descriptor, old)) &&
+        (out = fdopen(temporary.descriptor, "wb")) != nullptr) {
+      return true;
+    }
+    ::close(temporary.descriptor);
+    unlink(temporary.name.c_str());
+    temporary = TemporaryFile();
+  }
+  if (exists && S_ISREG(old.st_mode)) {
+    out = openForOverwrite(target, length);
+    overwrite = true;
+  } else {
+    out = openNative(target, "wb");
+  }
+  return out != nullptr;
+}
+
+// execute's steps 1, 2 and 4 around a start: the folder ends with a separator (empty
+// means the current folder; the caller's string changes), both texts must fit their
+// 300-byte buffers, and a start that fails is fatal with the command line.
+void startInFolder(std::string& folder, const std::string& commandLine,
+                   const std::function<bool(char* command, const char* folder)>& start) {
+  if (folder.empty()) {
+    folder = "./";
+  } else if (folder.back() != '\\' && folder.back() != '/') {
+    folder += '\\';
+  }
+  if (commandLine.size() >= kExecuteBufferSize || folder.size() >= kExecuteBufferSize) {
+    fatalError("Pb execution " + commandLine);
+  }
+  char commandBuffer[kExecuteBufferSize];
+  char folderBuffer[kExecuteBufferSize];
+  textTools.copyToBuffer(commandLine, commandBuffer, sizeof commandBuffer);
+  textTools.copyToBuffer(folder, folderBuffer, sizeof folderBuffer);
+  if (!start(commandBuffer, folderBuffer)) fatalError("Pb execution " + commandLine);
 }
 }  // namespace
 
@@ -270,15 +344,23 @@ bool FileTools::copyFile(const std::string& source, const std::string& destinati
     std::fclose(in);
     return true;
   }
-  FILE* out = openNative(nativePath(destination), "wb");
-  if (out == nullptr) {
+  FILE* out = nullptr;
+  TemporaryFile temporary;
+  bool overwrite = false;
+  const std::string target = resolvedFile(nativePath(destination));
+  if (!openCopyTarget(target, static_cast<uint64_t>(info.st_size), out, temporary, overwrite)) {
     std::fclose(in);
     return false;
   }
-  ChunkWriter writer(out);
+  ChunkWriter writer(out, overwrite);
   bool read = copyChunks(in, writer, false);
   std::fclose(in);
-  return writer.finish() && read;
+  bool copied = writer.finish() && read;
+  if (temporary.name.empty()) return copied;
+  // The new content takes the name only once every byte is there.
+  copied = copied && std::rename(temporary.name.c_str(), target.c_str()) == 0;
+  if (!copied) unlink(temporary.name.c_str());
+  return copied;
 }
 
 void FileTools::renameFile(const std::string& oldName, const std::string& newName) const {
@@ -293,17 +375,20 @@ void FileTools::deleteFile(const std::string& name) const {
 
 void FileTools::deleteMatching(const std::string& folder, const std::string& pattern) const {
   std::vector<std::string> names;
-  listFiles(folder + "\\" + pattern, names, false, false);
-  // Each entry by the name the listing found: only the folder's separators are
-  // converted, a backslash in the name is part of it. Whatever the entry is (a file,
-  // a link, dangling or not, a pipe, a device), it is removed, never opened; only one
-  // that vanished (or became a folder) since the listing is fatal.
-  const std::string nativeFolder = nativePath(folder);
+  const std::string fullPattern = folder + "\\" + pattern;
+  listFiles(fullPattern, names, false, false);
+  // Each entry by the name the listing found, in the folder it was listed in (the
+  // pattern's folder part included): only the folders' separators are converted, a
+  // backslash in the name is part of it. Whatever the entry is (a file, a link,
+  // dangling or not, a pipe, a device), it is removed, never opened; only one that
+  // vanished (or became a folder) since the listing is fatal.
+  const std::string listedFolder = pathTools.folderOf(fullPattern, true);
+  const std::string nativeFolder = nativePath(pathTools.folderOf(fullPattern, false));
   for (const std::string& name : names) {
     const std::string path = nativeFolder + "/" + name;
     struct stat info;
     if (lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
-      fatalError("Error deleting " + folder + "\\" + name);
+      fatalError("Error deleting " + listedFolder + name);
     }
     std::remove(path.c_str());
   }
@@ -371,55 +456,37 @@ void FileTools::convertToConsole(const std::string& source, const std::string& d
 }
 
 void FileTools::execute(std::string& folder, const std::string& commandLine) const {
-  // 1. The folder ends with a separator; empty means the current folder.
-  if (folder.empty()) {
-    folder = "./";
-  } else if (folder.back() != '\\' && folder.back() != '/') {
-    folder += '\\';
-  }
-  // 2. Both into buffers of 300 bytes; what does not fit is refused.
-  if (commandLine.size() >= kExecuteBufferSize || folder.size() >= kExecuteBufferSize) {
-    fatalError("Pb execution " + commandLine);
-  }
-  char commandBuffer[kExecuteBufferSize];
-  char folderBuffer[kExecuteBufferSize];
-  textTools.copyToBuffer(commandLine, commandBuffer, sizeof commandBuffer);
-  textTools.copyToBuffer(folder, folderBuffer, sizeof folderBuffer);
-  // 3. Start it.
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(nullptr, commandBuffer, nullptr, nullptr, 0, 0, nullptr, folderBuffer,
-                      &startup, &process)) {
-    // 4. It could not be started.
-    fatalError("Pb execution " + commandLine);
-  }
+  startInFolder(folder, commandLine, [&](char* command, const char* folderText) {
+    // 3. Start it.
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    return CreateProcessA(nullptr, command, nullptr, nullptr, 0, 0, nullptr, folderText, &startup,
+                          &process) != 0;
+  });
   // 5. No waiting; this platform hands out no process or thread handles to close.
 }
 
 void FileTools::runCommands(const std::string& folder, const std::vector<std::string>& commands,
                             bool pause) const {
-  // 1.-3. The commands, then the pause lines, each with CR LF, to the batch file in
-  // the current folder.
+  // 1.-3. The commands, then the pause lines, each with CR LF.
   std::string text;
   for (const std::string& command : commands) text += command + "\r\n";
   if (pause) text += std::string(kPauseBanner) + "\r\n" + kPauseKey + "\r\n";
-  FileWriter batch;
-  bool written = batch.open(kBatchFile);
-  batch.writeText(text, false);
-  written = batch.close() == 0 && written;
-  // 4. Converted in place.
-  written = written && writeConsoleCopy(kBatchFile, kBatchFile, kBatchFile);
-  // A batch file that does not hold what was just meant (an old one that could not be
-  // replaced) is never started.
+  // 4. The record in the current folder, in the console code page: a new file made
+  //    whole and renamed over the name, never written through whatever stands there.
   std::string fileBytes;
   appendConsoleBytes(text.data(), text.size(), fileBytes);
-  if (!written || !fileHolds(kBatchFile, fileBytes))
+  if (!replaceFileWithBytes(kBatchFile, fileBytes)) {
     fatalError("Pb execution " + std::string(kBatchFile));
-  // 5. Started in the folder; its lines run as the caller gave them.
-  rememberBatchText(fileBytes, text);
+  }
+  // 5. Started in the folder from the text held here, as the caller gave it; the
+  //    file is never read back to decide what runs.
   std::string folderCopy = folder;
-  execute(folderCopy, kBatchFile);
+  startInFolder(folderCopy, kBatchFile, [&](char*, const char* folderText) {
+    PROCESS_INFORMATION process = {};
+    return startBatchText(kBatchFile, text, folderText, &process) != 0;
+  });
 }
 
 void FileTools::runCommand(const std::string& folder, const std::string& command,

@@ -13,6 +13,7 @@
 // too large for memory end the process through fatalError.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,18 +27,29 @@ class FileTools {
   int fileSize(const std::string& path) const;
   // The whole file in bytes, whatever its length (at most the length it had when opened,
   // only those actually read, so a file that changes meanwhile never overruns); false,
-  // bytes empty, if it cannot be opened; fatal ("Not enough memory for " + path) if it
-  // cannot be held in memory.
+  // bytes empty, if it cannot be opened or a read fails (never taken for its end);
+  // fatal ("Not enough memory for " + path) if it cannot be held in memory.
   bool readWholeFile(const std::string& path, std::string& bytes) const;
+  // The same for a file open for reading at its start (left open); name is the path
+  // for the fatal message.
+  bool readOpenFile(FILE* file, const std::string& name, std::string& bytes) const;
 
-  // Copies the whole source to the destination (created or truncated); false if the
-  // source does not exist or the destination cannot be created.
+  // Copies the whole source to the destination; false if the source does not exist or
+  // the destination cannot be written. The copy is made in a temporary file beside the
+  // destination (its permissions, owner and group where it exists) and renamed over
+  // it, so a failed copy leaves the old destination as it was; a link at the
+  // destination keeps leading to the file, which is replaced. Where the folder takes
+  // no new file (or the owner cannot be kept) the destination is written over in
+  // place, once the disk has given it room for the whole copy (a disk too full leaves
+  // it as it was); a device or a pipe (one with a reader) is written directly.
   bool copyFile(const std::string& source, const std::string& destination) const;
   // Renames the file; fatal ("Error renaming " + oldName) if it does not exist.
   void renameFile(const std::string& oldName, const std::string& newName) const;
   // Deletes the file; fatal ("Error deleting " + name) if it does not exist.
   void deleteFile(const std::string& name) const;
-  // Deletes every file (not folder) of folder whose name matches the wildcard pattern.
+  // Deletes every file (not folder) of folder whose name matches the wildcard pattern;
+  // a folder part of the pattern is a folder inside folder, where the entries are
+  // listed and deleted.
   void deleteMatching(const std::string& folder, const std::string& pattern) const;
 
   // Creates the folder; true on success.
@@ -67,7 +79,11 @@ class FileTools {
   // process cannot be started or either text does not fit 300 bytes with its zero.
   void execute(std::string& folder, const std::string& commandLine) const;
   // Writes the commands (and the pause lines if pause) to "LastCommand.bat" in the
-  // current folder, converts it to the console code page and starts it in folder.
+  // current folder in the console code page and starts them in folder. The file is
+  // made new (a link planted at its name is replaced, never written through) and is
+  // only the record of what runs: the commands run from the text held in memory.
+  // Fatal ("Pb execution LastCommand.bat") if it cannot be written or started, or a
+  // command holds a zero byte.
   void runCommands(const std::string& folder, const std::vector<std::string>& commands,
                    bool pause) const;
   // runCommands with the single command.

@@ -12,8 +12,9 @@
 // The file-level accessors on settingsTools keep nothing between calls: each one
 // reads and parses the file again. A missing file (or one that is not a readable
 // regular file) ends the process through fatalError with its path; one that cannot
-// be read whole (over 2 GiB - 1 bytes) with "Error reading " and the path, and is
-// never rewritten. Depends on textTools, fileTools, FileWriter and the platform's
+// be read whole (a read error) with "Error reading " and the path, one that cannot
+// be held in memory with "Not enough memory for " and the path; neither is ever
+// rewritten. Depends on textTools, fileTools, FileWriter and the platform's
 // path layer.
 #pragma once
 
@@ -50,11 +51,16 @@ class SettingsTools {
   // parseIntList of the key's value into out.
   void getIntList(const std::string& path, const std::string& key, std::vector<int>& out) const;
   // Rewrites the file without comments or blank lines, every line of the key set to
-  // "<text up to its '='> <value>", CR LF line ends. The new content replaces the old
-  // file only once it is completely written (the temporary file "<file>.tmp" beside it,
-  // then a rename; a hard link keeps the old content). Where the folder takes no new
-  // file, the file is rewritten in place; where that fails too, the process ends with
-  // "Error writing " and the path.
+  // "<text up to its '='> <value>", CR LF line ends. The value is cut at its first
+  // byte that reads as a line end (0 to 14), so it can never add a line or a key.
+  // Writers of one file take its lock in turn (the last one to take it wins a key;
+  // no other key's line is lost). The new content replaces the old file only once it
+  // is completely written (a temporary file of the writer's own beside it, then a
+  // rename; a hard link keeps the old content). Where the folder takes no new file,
+  // the file is rewritten in place, the old content kept whole if that fails. A file
+  // that cannot be read whole ends with "Error reading " and the path; one this
+  // process may not write, or that cannot be stored, with "Error writing " and the
+  // path; the file stays as it was.
   void setValue(const std::string& path, const std::string& key, const std::string& value) const;
 };
 

@@ -44,8 +44,8 @@ TEST(SplitCommandLine, FollowsTheDesktopPlatformsRules) {
 }
 
 TEST(BatchToShellScript, ReadsLinesAsTheCommandInterpreterDoes) {
-  EXPECT_EQ(batchToShellScript("@echo 50%%\r\n  @dir\r\necho caf\x82\r\nlast"),
-            "'echo' '50%'\n'dir'\n'echo' 'caf\xE9'\n'last'\n");
+  EXPECT_EQ(batchToShellScript("@p 50%%\r\n  @dir\r\np caf\x82\r\nlast"),
+            "'p' '50%'\n'dir'\n'p' 'caf\xE9'\n'last'\n");
   EXPECT_EQ(batchToShellScript("a %% b %%% c %\n"), "'a' '%' 'b' '%%' 'c' '%'\n");
   EXPECT_EQ(batchToShellScript(""), "");
 }
@@ -57,34 +57,46 @@ TEST(BatchToShellScript, QuotesEverythingButSeparatorsRedirectionsAndWildcards) 
     const char* line;
     const char* shell;
   } cases[] = {
-      {"echo \"$(touch X)\" \"`touch X`\" $HOME a;b x\\y",
-       "'echo' '$(touch X)' '`touch X`' '$HOME' 'a;b' 'x\\y'"},
-      {"echo \"a;touch X\" \"it's\" ~ !x #c", "'echo' 'a;touch X' 'it'\\''s' '~' '!x' '#c'"},
-      {"echo \"a & b\" \"c > d\" \"(e)\"", "'echo' 'a & b' 'c > d' '(e)'"},
+      {"p \"$(touch X)\" \"`touch X`\" $HOME a;b x\\y",
+       "'p' '$(touch X)' '`touch X`' '$HOME' 'a;b' 'x\\y'"},
+      {"p \"a;touch X\" \"it's\" ~ !x #c", "'p' 'a;touch X' 'it'\\''s' '~' '!x' '#c'"},
+      {"p \"a & b\" \"c > d\" \"(e)\"", "'p' 'a & b' 'c > d' '(e)'"},
       {"a & b", "'a' ; 'b'"},
       {"a&&b||c|d", "'a' && 'b' || 'c' | 'd'"},
-      {"echo x > \"out file.txt\" 2>&1", "'echo' 'x' >'out file.txt' 2>&1"},
-      {"echo x >>log 2> err <in", "'echo' 'x' >>'log' 2>'err' <'in'"},
-      {"echo x > \"$(touch X)\"", "'echo' 'x' >'$(touch X)'"},
-      {"echo x > $(touch X)", "'echo' 'x' 'X)' >'$(touch'"},  // a blank ends the file
-      {"echo a2>x b", "'echo' 'a2' 'b' >'x'"},                // a handle digit only standing alone
-      {"echo x >&2", "'echo' 'x' >&2"},
+      {"p x > \"out file.txt\" 2>&1", "'p' 'x' >'out file.txt' 2>&1"},
+      {"p x >>log 2> err <in", "'p' 'x' >>'log' 2>'err' <'in'"},
+      {"p x > \"$(touch X)\"", "'p' 'x' >'$(touch X)'"},
+      {"p x > $(touch X)", "'p' 'x' 'X)' >'$(touch'"},  // a blank ends the file
+      {"p a2>x b", "'p' 'a2' 'b' >'x'"},                // a handle digit only standing alone
+      {"p x >&2", "'p' 'x' >&2"},
       {"rm *.tmp \"*.keep\" x?y", "'rm' *'.tmp' '*.keep' 'x'?'y'"},
       {"\"*\" x", "'*' 'x'"},  // the program never
       {"(a & b) > out", "( 'a' ; 'b' ) >'out'"},
-      {"echo (x) y)", "'echo' '(x)' 'y)'"},  // parentheses inside a command are text
+      {"p (x) y)", "'p' '(x)' 'y)'"},  // parentheses inside a command are text
       {"p a\\\"b \"\" \"c\"\"d\"", "'p' 'a\"b' '' 'c\"d'"},
       {"\"prog name\" arg", "'prog name' 'arg'"},
-      {"echo a &&", "'echo' 'a' && ;"},  // never joined to the next line
-      {"echo a |", "'echo' 'a' | ;"},
-      {"echo a >", "'echo' 'a' > ;"},
-      {"echo a &", "'echo' 'a' ;"},
+      {"p a &&", "'p' 'a' && ;"},  // never joined to the next line
+      {"p a |", "'p' 'a' | ;"},
+      {"p a >", "'p' 'a' > ;"},
+      {"p a &", "'p' 'a' ;"},
       {"   ", ""},
+      // '^' makes the next byte text outside quotes; one that ends the line goes.
+      {"p Tom ^& touch X", "'p' 'Tom' '&' 'touch' 'X'"},
+      {"p ^| ^< ^> ^^ ^(a^) \"^&\" ^", "'p' '|' '<' '>' '^' '(a)' '^&'"},
+      {"p x > a^&b 2>^>c", "'p' 'x' >'a&b' 2>'>c'"},
+      // The program and the redirections' files are paths; "nul" discards.
+      {"tools\\prog a\\b > out\\log.txt 2> NUL < nul",
+       "'tools/prog' 'a\\b' >'out/log.txt' 2>'/dev/null' <'/dev/null'"},
+      // echo prints its words as they are: no option, no escape.
+      {"ECHO C:\\new\\temp -n a\\cb *.md > o",
+       "( set -- 'C:\\new\\temp' '-n' 'a\\cb' *'.md'; IFS=' '; printf '%s\\n' \"$*\" ) >'o'"},
+      {"echo", "( set --; IFS=' '; printf '%s\\n' \"$*\" )"},
+      {"echo off & echo On", ": ; :"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(batchToShellScript(c.line), std::string(c.shell) + "\n") << c.line;
   }
-  EXPECT_EQ(batchToShellScript("(\r\necho a\r\n) > o\r\n"), "(\n'echo' 'a'\n) >'o'\n");
+  EXPECT_EQ(batchToShellScript("(\r\np a\r\n) > o\r\n"), "(\n'p' 'a'\n) >'o'\n");
 }
 
 // Each test runs in a fresh temporary folder as its current folder.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 #include "tests/support/hostile_rig.h"
@@ -99,6 +100,36 @@ TEST(FatalError, AReportThatCannotBeWrittenGoesToStandardErrorAsWell) {
     }
   }
   if (!skipped.empty()) GTEST_SKIP() << "locked folder: " << skipped;
+}
+
+// Whatever stands at "ERROR.txt" (a link to another file, a hard link, a link to
+// nowhere) gives way to a new report: nothing is written through it.
+TEST(FatalError, ALinkPlantedAtTheReportIsReplacedNeverWrittenThrough) {
+  TempDir folder;
+  const std::string report = folder.file("ERROR.txt");
+  const std::string victim = folder.file("victim.txt");
+  const std::string nowhere = folder.file("elsewhere/made.txt");
+  ASSERT_EQ(mkdir(folder.file("elsewhere").c_str(), 0700), 0);
+  testsupport::writeFile(victim, "precious");
+  const std::function<int()> plants[] = {
+      [&] { return symlink(victim.c_str(), report.c_str()); },
+      [&] { return link(victim.c_str(), report.c_str()); },
+      [&] { return symlink(nowhere.c_str(), report.c_str()); },
+  };
+  for (const auto& plant : plants) {
+    ASSERT_EQ(plant(), 0);
+    ChildEnd end = runInChild(
+        folder.path(), [] { fatalError("the reason"); }, 10);
+    EXPECT_EQ(end.exitStatus, 0);
+    EXPECT_EQ(end.report, "the reason");
+    struct stat info;
+    ASSERT_EQ(lstat(report.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_nlink, 1u);
+    EXPECT_EQ(testsupport::readFile(victim), "precious");
+    EXPECT_FALSE(testsupport::fileIsThere(nowhere));
+    unlink(report.c_str());
+  }
 }
 
 TEST(FileTools, ExistenceAndSize) {

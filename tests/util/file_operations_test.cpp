@@ -3,8 +3,10 @@
 // Started processes are waited for by polling for the files they write; fatal
 // ends run in a child process.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include "tests/support/hostile_rig.h"
 #include "tests/support/large_files.h"
 #include "tests/support/test_support.h"
+#include "tests/util/full_disk.h"
 #include "util/file_tools.h"
 
 using testsupport::bytesAt;
@@ -141,6 +144,64 @@ TEST_F(FileOperations, CopyFileOntoItselfKeepsTheFile) {
   EXPECT_EQ(readFile("self"), "kept bytes");
 }
 
+// A copy that cannot complete on a full disk leaves the old destination as it was,
+// and nothing beside it: through a temporary file (a folder that takes one) and
+// written over in place (a folder that takes none, as an ordinary user).
+TEST_F(FileOperations, ACopyThatFailsLeavesTheOldDestination) {
+  for (bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "in place" : "through a temporary file");
+    testsupport::FullDisk disk;
+    if (!disk.whyNot().empty()) GTEST_SKIP() << disk.whyNot();
+    TempDir sources;  // one an ordinary user may read
+    ASSERT_EQ(chmod(sources.path().c_str(), 0755), 0);
+    const std::string source = sources.file("source.bin");
+    writeFile(source, std::string(64 * 1024, 's'));
+    ASSERT_EQ(chmod(source.c_str(), 0644), 0);
+    const std::string destination = disk.file("destination.bin");
+    writeFile(destination, "the old content");
+    ASSERT_EQ(chmod(destination.c_str(), 0666), 0);
+    disk.fill();
+    ChildEnd end = inChildWithin(10, [&] {
+      if (inPlace) testsupport::becomeOrdinaryUser();  // may not make a file in the folder
+      _exit(fileTools.copyFile(source, destination) ? 1 : 0);
+    });
+    EXPECT_EQ(end.exitStatus, 0) << "the copy was reported as done";
+    EXPECT_TRUE(readFile(destination) == "the old content") << "the old destination changed";
+    Names left;
+    fileTools.listFiles(disk.path() + "/*", left, false, false);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (Names{"destination.bin", "filler"}));
+  }
+}
+
+// Where the folder takes no new file the copy is written over the old destination:
+// every byte of it, zeros included, and nothing of the longer old content after it.
+TEST_F(FileOperations, ACopyIntoAFolderThatTakesNoNewFileReplacesTheWholeContent) {
+  TempDir box;
+  const std::string source = box.file("source.bin");
+  const std::string destination = box.file("destination.bin");
+  const std::string bytes = std::string(3 << 20, '\0') + "end";  // whole chunks of zeros
+  writeFile(source, bytes);
+  writeFile(destination, std::string(5 << 20, 'x'));
+  ASSERT_EQ(chmod(source.c_str(), 0644), 0);
+  ASSERT_EQ(chmod(destination.c_str(), 0666), 0);
+  if (testsupport::runningAsRoot()) {
+    ASSERT_EQ(chown(box.path().c_str(), testsupport::kNobody, testsupport::kNoGroup), 0);
+  }
+  ASSERT_EQ(chmod(box.path().c_str(), 0555), 0);
+  struct stat before, after;
+  ASSERT_EQ(lstat(destination.c_str(), &before), 0);
+  ChildEnd end = inChildWithin(30, [&] {
+    testsupport::becomeOrdinaryUser();
+    _exit(fileTools.copyFile(source, destination) ? 0 : 1);
+  });
+  chmod(box.path().c_str(), 0755);
+  EXPECT_EQ(end.exitStatus, 0);
+  ASSERT_EQ(lstat(destination.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
+  EXPECT_TRUE(readFile(destination) == bytes);
+}
+
 TEST_F(FileOperations, RenameAndDeleteWorkWithEitherSeparator) {
   mkdir("sub", 0700);
   writeFile("sub/a", "content");
@@ -182,6 +243,26 @@ TEST_F(FileOperations, DeleteMatchingDeletesOnlyMatchingFiles) {
   ChildEnd end = inChild([] { fileTools.deleteMatching("box", "*.none"); });
   EXPECT_EQ(end.exitStatus, 99);  // returned normally
   EXPECT_FALSE(end.reportWritten);
+}
+
+// A pattern with a folder part: the entries are listed in that folder and deleted
+// there, never in the folder above.
+TEST_F(FileOperations, DeleteMatchingDeletesInThePatternsFolder) {
+  for (const char* pattern : {"sub\\*.tmp", "sub/*.tmp"}) {
+    SCOPED_TRACE(pattern);
+    mkdir("f", 0700);
+    mkdir("f/sub", 0700);
+    for (const char* name : {"f/x.tmp", "f/sub/x.tmp", "f/sub/y.tmp", "f/sub/keep.txt"}) {
+      writeFile(name, "");
+    }
+    ChildEnd end = inChildWithin(10, [&] { fileTools.deleteMatching("f", pattern); });
+    EXPECT_EQ(end.exitStatus, 99) << end.report;
+    EXPECT_TRUE(fileIsThere("f/x.tmp"));
+    EXPECT_FALSE(fileIsThere("f/sub/x.tmp"));
+    EXPECT_FALSE(fileIsThere("f/sub/y.tmp"));
+    EXPECT_TRUE(fileIsThere("f/sub/keep.txt"));
+    std::system("rm -rf f");
+  }
 }
 
 // The listing's names are deleted by those very names, whatever entry they are.
@@ -452,6 +533,112 @@ TEST_F(FileOperations, RunCommandsIsFatalWhenTheBatchFileCannotBeWritten) {
   ChildEnd end = inChild([] { fileTools.runCommand("", "true", false); });
   EXPECT_EQ(end.exitStatus, 0);
   EXPECT_EQ(end.report, "Pb execution LastCommand.bat");
+}
+
+// Whatever stands at "LastCommand.bat" (a link to another file, a hard link, a
+// link to nowhere) gives way to a new file of the runner's: nothing is written
+// through it.
+TEST_F(FileOperations, ALinkPlantedAtTheBatchFileIsReplacedNeverWrittenThrough) {
+  mkdir("elsewhere", 0700);
+  writeFile("victim.txt", "precious");
+  const std::function<int()> plants[] = {
+      [] { return symlink("victim.txt", "LastCommand.bat"); },
+      [] { return link("victim.txt", "LastCommand.bat"); },
+      [] { return symlink("elsewhere/made.txt", "LastCommand.bat"); },
+  };
+  for (const auto& plant : plants) {
+    ASSERT_EQ(plant(), 0);
+    fileTools.runCommand("", "echo caf\xE9 > out.tmp & mv out.tmp out.txt", false);
+    EXPECT_EQ(waitForFileText("out.txt"), "caf\xE9\n");
+    struct stat info;
+    ASSERT_EQ(lstat("LastCommand.bat", &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_nlink, 1u);
+    EXPECT_EQ(readFile("LastCommand.bat"), "echo caf\x82 > out.tmp & mv out.tmp out.txt\r\n");
+    EXPECT_EQ(readFile("victim.txt"), "precious");
+    EXPECT_FALSE(fileIsThere("elsewhere/made.txt"));
+    unlink("LastCommand.bat");
+    unlink("out.txt");
+  }
+}
+
+// Another process swaps its own batch file in at the name again and again while
+// the runner runs: what runs is always the caller's text.
+TEST_F(FileOperations, ABatchFileSwappedInBeforeTheStartNeverRuns) {
+  const int kRuns = 30;
+  std::fflush(nullptr);
+  pid_t swapper = fork();
+  if (swapper == 0) {
+    alarm(60);
+    for (;;) {
+      FILE* planted = std::fopen("swap.tmp", "wb");
+      if (planted != nullptr) {
+        std::fputs("touch PWNED\r\n", planted);
+        std::fclose(planted);
+        std::rename("swap.tmp", "LastCommand.bat");
+      }
+    }
+  }
+  ChildEnd end = inChildWithin(60, [] {
+    for (int run = 0; run < kRuns; ++run) {
+      std::string name = "run" + std::to_string(run);
+      fileTools.runCommand(
+          "", "echo " + name + " > " + name + ".tmp & mv " + name + ".tmp " + name + ".txt", false);
+    }
+  });
+  kill(swapper, SIGKILL);
+  waitpid(swapper, nullptr, 0);
+  EXPECT_EQ(end.exitStatus, 99) << end.report;
+  if (end.exitStatus == 99) {  // every run was started: each one ran the caller's text
+    for (int run = 0; run < kRuns; ++run) {
+      std::string name = "run" + std::to_string(run);
+      EXPECT_EQ(waitForFileText(name + ".txt"), name + "\n");
+    }
+  }
+  testsupport::waitForFile("PWNED", 300);  // whatever the swapped file started had time
+  EXPECT_FALSE(fileIsThere("PWNED"));
+}
+
+// The batch language's own reading of a line: '^' escapes, paths with backslashes
+// for the program and the redirections, echo printing its text as it is, "nul".
+TEST_F(FileOperations, BatchLinesActAsTheBatchLanguageReadsThem) {
+  mkdir("work", 0700);
+  mkdir("work/tools", 0700);
+  mkdir("work/out", 0700);
+  writeFile("work/tools/prog.sh", "#!/bin/sh\necho ran > prog.txt\n");
+  chmod("work/tools/prog.sh", 0700);
+  fileTools.runCommands(
+      "work",
+      {"echo Tom ^& touch PWNED > caret.txt", "echo a ^| b ^< c ^> d ^^ e > escapes.txt",
+       "tools\\prog.sh", "echo x > out\\log.txt", "echo C:\\new\\temp -n a\\cb > echo.txt",
+       "echo -n > dash.txt", "echo gone > nul", "ls no-such-file 2> NUL", "echo off > off.txt",
+       "echo done > done.tmp", "mv done.tmp done.txt"},
+      false);
+  EXPECT_EQ(waitForFileText("work/done.txt"), "done\n");
+  EXPECT_EQ(readFile("work/caret.txt"), "Tom & touch PWNED\n");
+  EXPECT_FALSE(fileIsThere("work/PWNED"));
+  EXPECT_EQ(readFile("work/escapes.txt"), "a | b < c > d ^ e\n");
+  EXPECT_EQ(readFile("work/prog.txt"), "ran\n");
+  EXPECT_EQ(readFile("work/out/log.txt"), "x\n");
+  EXPECT_FALSE(fileIsThere("work/out\\log.txt"));
+  EXPECT_EQ(readFile("work/echo.txt"), "C:\\new\\temp -n a\\cb\n");
+  EXPECT_EQ(readFile("work/dash.txt"), "-n\n");
+  EXPECT_EQ(readFile("work/off.txt"), "");
+  EXPECT_FALSE(fileIsThere("work/nul"));
+  EXPECT_FALSE(fileIsThere("work/NUL"));
+}
+
+// A zero byte in one command: nothing runs, and the runner ends through its failure.
+TEST_F(FileOperations, ACommandWithAZeroByteIsRefusedAndNothingRuns) {
+  ChildEnd end = inChildWithin(10, [] {
+    fileTools.runCommands("", {"touch first.txt", std::string("echo a\0b", 8), "touch last.txt"},
+                          false);
+  });
+  EXPECT_EQ(end.exitStatus, 0);
+  EXPECT_EQ(end.report, "Pb execution LastCommand.bat");
+  testsupport::waitForFile("first.txt", 300);  // whatever would have run had time to
+  EXPECT_FALSE(fileIsThere("first.txt"));
+  EXPECT_FALSE(fileIsThere("last.txt"));
 }
 
 // Names a listing may give, each with bytes that a shell would act on.

@@ -6,7 +6,9 @@
 // blocking the run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <climits>
@@ -195,6 +197,36 @@ TEST(HostileFiles, EveryReaderTreatsWhatIsNotARegularFileAsMissingAndNeverWaits)
       }
     }
   }
+}
+
+// Opening a pipe or a device can act (a writer waiting on the pipe is let go), so
+// the readers look at what a name is before they open it: inotify sees every open
+// of the stand-ins, and none may come.
+TEST(HostileFiles, ReadersNeverOpenAPipeOrADevice) {
+  TempDir dir;
+  std::vector<std::string> standIns = {dir.file("pipe.txt")};
+  ASSERT_EQ(mkfifo(standIns[0].c_str(), 0666), 0);
+  // A device node of its own (only where this test may make one): /dev/zero's.
+  if (mknod(dir.file("device.txt").c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0) {
+    standIns.push_back(dir.file("device.txt"));
+  } else {
+    std::printf("no device node made here: only the pipe is tried\n");
+  }
+  int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  for (const std::string& path : standIns) {
+    ASSERT_GE(inotify_add_watch(watch, path.c_str(), IN_OPEN), 0);
+  }
+  for (const Reader& reader : readers()) {
+    for (const std::string& path : standIns) {
+      SCOPED_TRACE(std::string(reader.name) + " on " + path);
+      ChildEnd end = runBounded(dir.path(), [&] { _exit(reader.answersMissing(path) ? 1 : 2); });
+      ASSERT_TRUE(end.exitedNormally) << "ended by a signal: it waited";
+      char events[4096];
+      EXPECT_LE(read(watch, events, sizeof events), 0) << "opened";
+    }
+  }
+  close(watch);
 }
 
 TEST(HostileFiles, WritersNeverWaitForTheReaderOfANamedPipe) {

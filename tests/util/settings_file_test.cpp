@@ -112,6 +112,21 @@ TEST_F(SettingsTest, SetValueRewritesTheFile) {
   EXPECT_EQ(readFile(path), "a=1 \r\nb = \r\n");
 }
 
+// A value is one line: whatever follows a byte the loader reads as a line end is
+// never written, so a value cannot add a line or a key.
+TEST_F(SettingsTest, AValueWithALineEndNeverAddsALineOrAKey) {
+  const std::string values[] = {"Bob\r\nadmin = 1", "Bob\nadmin = 1",
+                                "Bob\radmin = 1",   "Bob\tadmin = 1",
+                                "Bob\vadmin = 1",   std::string("Bob\0admin = 1", 13)};
+  for (const std::string& value : values) {
+    SCOPED_TRACE(testing::PrintToString(value));
+    settingsWith("name = x\r\nadmin = 0\r\n");
+    settingsTools.setValue(path, "name", value);
+    EXPECT_EQ(readFile(path), "name = Bob\r\nadmin = 0\r\n");
+    EXPECT_EQ(settingsTools.getValue(path, "admin"), "0");
+  }
+}
+
 TEST_F(SettingsTest, SetValueReplacesTheFileWhole) {
   settingsWith("a = 1\n");
   chmod(path.c_str(), 0640);

@@ -2,14 +2,23 @@
 // orphan temporary file however often the writer is killed, the owner and the
 // permissions kept, a folder that takes no new file (rewritten in place), a
 // file that can be written nowhere (fatal, never a silent no-op), hard links,
-// and a file too large to be read whole (fatal, never rewritten as empty).
-// Read-only cases run as the user nobody when the tests run as root.
+// a file too large to be read whole or one whose reads fail (fatal, never
+// rewritten as empty), writers racing on one file, a file its caller may not
+// write, and a full disk. Read-only cases run as the user nobody when the tests
+// run as root.
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -18,6 +27,7 @@
 #include "tests/support/hostile_rig.h"
 #include "tests/support/large_files.h"
 #include "tests/support/test_support.h"
+#include "tests/util/full_disk.h"
 #include "util/settings_file.h"
 
 using testsupport::becomeOrdinaryUser;
@@ -40,6 +50,13 @@ std::set<std::string> entriesOf(const std::string& folder) {
     names.insert(entry.path().filename().string());
   }
   return names;
+}
+
+// "settings.txt.tmp" or "settings.txt.<writer>.tmp": a writer's temporary file.
+bool isTemporaryOfSettings(const std::string& name) {
+  const std::string head = "settings.txt", tail = ".tmp";
+  return name.size() >= head.size() + tail.size() && name.compare(0, head.size(), head) == 0 &&
+         name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 struct stat statOf(const std::string& path) {
@@ -78,9 +95,15 @@ TEST(SettingsStorage, KilledWritersNeverTearTheFileAndLeaveNoOrphans) {
     waitpid(writer, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     ASSERT_EQ(whole.count(readFile(path)), 1u) << "torn after kill " << round;
-    // At most the one temporary name beside the file, whatever was interrupted.
+    // At most the one temporary file of the killed writer beside the file.
     std::set<std::string> names = entriesOf(dir.path());
-    names.erase("settings.txt.tmp");
+    int temporaries = 0;
+    for (auto name = names.begin(); name != names.end();) {
+      bool temporary = isTemporaryOfSettings(*name);
+      temporaries += temporary;
+      name = temporary ? names.erase(name) : std::next(name);
+    }
+    ASSERT_LE(temporaries, 1) << "after kill " << round;
     ASSERT_EQ(names, std::set<std::string>({"settings.txt"})) << "after kill " << round;
   }
   // The next write replaces whatever an interrupted one left.
@@ -247,6 +270,170 @@ TEST(SettingsStorage, AFileTooLargeToReadWholeIsNeverTakenForEmpty) {
       EXPECT_EQ(statOf(path).st_size, length);
       EXPECT_EQ(entriesOf(dir.path()), std::set<std::string>({"settings.txt", "ERROR.txt"}));
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+#if defined(__x86_64__)
+const unsigned kAuditArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+const unsigned kAuditArch = AUDIT_ARCH_AARCH64;
+#else
+const unsigned kAuditArch = 0;
+#endif
+
+// In a child: from now on every read of a descriptor from 3 on fails with EIO, as
+// on a failing disk (a seccomp filter; the standard descriptors still work). False
+// where no such filter can be installed.
+bool failEveryFileRead() {
+  if (kAuditArch == 0) return false;
+  struct sock_filter program[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_read, 3, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_pread64, 2, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_readv, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[0])),
+      BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 3, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EIO & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  struct sock_fprog filter = {static_cast<unsigned short>(sizeof program / sizeof program[0]),
+                              program};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &filter) == 0;
+}
+
+const int kNoFilter = 95;  // the child's status where the filter could not be installed
+
+TEST(SettingsStorage, AFileWhoseReadsFailIsNeverRewritten) {
+  const std::string text = "a = 1\r\nb = 2\r\nc = 3\r\n";
+  const std::function<void(const std::string&)> calls[] = {
+      [](const std::string& path) { settingsTools.setValue(path, "a", "9"); },
+      [](const std::string& path) { settingsTools.getValue(path, "a"); },
+  };
+  for (const auto& call : calls) {
+    TempDir dir;
+    const std::string path = dir.file("settings.txt");
+    writeFile(path, text);
+    ChildEnd end = runBounded(dir.path(), [&] {
+      if (!failEveryFileRead()) _exit(kNoFilter);
+      call(path);
+    });
+    if (end.exitStatus == kNoFilter) GTEST_SKIP() << "no seccomp filter can be installed here";
+    EXPECT_EQ(end.exitStatus, 0);
+    EXPECT_EQ(end.report, "Error reading " + path);
+    EXPECT_EQ(readFile(path), text);
+    EXPECT_EQ(entriesOf(dir.path()), std::set<std::string>({"settings.txt", "ERROR.txt"}));
+  }
+}
+
+// Processes that set keys of one file at once: every write of every key lands, the
+// last one of each key wins, and a reader meanwhile always finds the whole file with
+// its permissions.
+TEST(SettingsStorage, ConcurrentWritersNeverLoseALineOrTheFile) {
+  const int kWrites = 15;
+  struct Round {
+    int writers, trials;
+  };
+  for (const Round& round : {Round{4, 10}, Round{10, 3}}) {
+    for (int trial = 0; trial < round.trials; ++trial) {
+      SCOPED_TRACE(std::to_string(round.writers) + " writers, trial " + std::to_string(trial));
+      TempDir dir;
+      const std::string path = dir.file("settings.txt");
+      std::string text;
+      for (int w = 0; w < round.writers; ++w) text += "k" + std::to_string(w) + " = 0\r\n";
+      writeFile(path, text);
+      ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+      std::fflush(nullptr);
+      std::vector<pid_t> writers;
+      for (int w = 0; w < round.writers; ++w) {
+        pid_t writer = fork();
+        if (writer == 0) {
+          alarm(60);
+          for (int i = 1; i <= kWrites; ++i) {
+            settingsTools.setValue(path, "k" + std::to_string(w), std::to_string(i));
+          }
+          _exit(0);
+        }
+        writers.push_back(writer);
+      }
+      // A reader beside them: never an empty, torn or re-permissioned file.
+      int running = round.writers;
+      while (running > 0) {
+        std::string seen = readFile(path);
+        int lines = 0;
+        for (size_t at = seen.find("\r\n"); at != std::string::npos; at = seen.find("\r\n", at + 2))
+          ++lines;
+        ASSERT_EQ(lines, round.writers) << seen;
+        ASSERT_EQ(statOf(path).st_mode & 07777, 0644u);
+        running = 0;
+        for (pid_t writer : writers) running += waitpid(writer, nullptr, WNOHANG) == 0;
+      }
+      for (pid_t writer : writers) waitpid(writer, nullptr, 0);
+      for (int w = 0; w < round.writers; ++w) {
+        EXPECT_EQ(settingsTools.getValue(path, "k" + std::to_string(w)), std::to_string(kWrites));
+      }
+      EXPECT_EQ(statOf(path).st_mode & 07777, 0644u);
+      EXPECT_EQ(entriesOf(dir.path()), std::set<std::string>({"settings.txt"}));
+    }
+  }
+}
+
+// A write-protected file of the caller's own, in a folder the caller may write: left
+// as it is, and the call ends as a failed write does.
+TEST(SettingsStorage, AFileTheCallerMayNotWriteStaysAsItIs) {
+  TempDir dir;
+  const std::string path = dir.file("settings.txt");
+  writeFile(path, "speed = 3\r\n");
+  if (runningAsRoot()) {
+    ASSERT_EQ(chown(dir.path().c_str(), kNobody, kNoGroup), 0);
+    ASSERT_EQ(chown(path.c_str(), kNobody, kNoGroup), 0);
+  }
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  const ino_t inode = statOf(path).st_ino;
+  ChildEnd end = runBounded(dir.path(), [&] {
+    becomeOrdinaryUser();
+    settingsTools.setValue(path, "speed", "5");
+  });
+  EXPECT_EQ(end.exitStatus, 0);
+  EXPECT_EQ(end.report, "Error writing " + path);
+  EXPECT_EQ(readFile(path), "speed = 3\r\n");
+  EXPECT_EQ(statOf(path).st_ino, inode);
+  EXPECT_EQ(statOf(path).st_mode & 07777, 0444u);
+}
+
+// On a full disk, through the temporary file (a folder that takes one) and in place
+// (a folder that takes none, so the caller rewrites the file where it is): the
+// rewrite cannot complete, the call ends with "Error writing", the old content
+// stays whole and nothing is left beside it.
+TEST(SettingsStorage, ARewriteThatCannotCompleteKeepsTheOldContentWhole) {
+  for (bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "in place" : "through a temporary file");
+    testsupport::FullDisk disk;
+    if (!disk.whyNot().empty()) GTEST_SKIP() << disk.whyNot();
+    TempDir reports;  // ERROR.txt goes where there is room
+    ASSERT_EQ(chmod(reports.path().c_str(), 0777), 0);
+    const std::string path = disk.file("settings.txt");
+    const std::string text = settingsText("start");
+    writeFile(path, text);  // one block of the disk
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    disk.fill();
+    ChildEnd end = runBounded(reports.path(), [&] {
+      if (inPlace) becomeOrdinaryUser();  // may not make a file in the folder
+      settingsTools.setValue(path, "key150", std::string(3000, 'v'));  // needs a second
+    });
+    EXPECT_EQ(end.exitStatus, 0);
+    EXPECT_EQ(end.report, "Error writing " + path);
+    EXPECT_TRUE(readFile(path) == text) << "the file changed";
+    EXPECT_EQ(entriesOf(disk.path()), std::set<std::string>({"settings.txt", "filler"}));
   }
 }
 
