@@ -82,10 +82,12 @@ done
 printf 'not a font' >"$work/broken.ttf"
 missing=$work/none.png
 font_report="FT_New_Face failed (there is probably a problem with your font file)"
+missing_font_report="Cannot load the font $work/none.ttf: $font_report"
+broken_font_report="Cannot load the font $work/broken.ttf: $font_report"
 for case in "missing picture|$missing|$sound|$font|$missing" \
   "missing sound|$work/green.png|$work/none.oga|$font|$work/none.oga" \
-  "missing font|$work/green.png|$sound|$work/none.ttf|$font_report" \
-  "broken font|$work/green.png|$sound|$work/broken.ttf|$font_report"; do
+  "missing font|$work/green.png|$sound|$work/none.ttf|$missing_font_report" \
+  "broken font|$work/green.png|$sound|$work/broken.ttf|$broken_font_report"; do
   IFS='|' read -r name picture_file sound_file font_file report <<EOF
 $case
 EOF
