@@ -13,6 +13,7 @@
 #include "gfx/sprite_sheet.h"
 #include "gfx/texture_loader.h"
 #include "tests/support/test_support.h"
+#include "text/atlas_sheet.h"
 #include "text/font.h"
 
 namespace {
@@ -51,6 +52,8 @@ TEST(WindowFirst, EveryLoaderEndsWithTheFileAndWhatToDo) {
        }},
       {"sprite sheet", dir.file("sheet.bmp"),
        [&] { loadSpriteSheet(sheetTable[0], dir.file("sheet")); }},
+      {"sheet from an atlas in memory", "a glyph atlas in memory",
+       [&] { loadSheetFromAtlas(sheetTable[1], GlyphAtlas{}); }},
       {"font", testsupport::kDejaVuSans,
        [&] { loadFontOrFail(fontTable[0], testsupport::kDejaVuSans, 20); }},
   };
