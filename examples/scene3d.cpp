@@ -4,7 +4,6 @@
 // A/E sideways, Space/W up and down, Home/End fast turns; Escape quits.
 #include <GL/gl.h>
 #include <GL/glu.h>
-#include <SDL/SDL.h>
 
 #include <cstdlib>
 
@@ -51,8 +50,6 @@ void frame() {
 
 int main(int argc, char** argv) {
   if (argc > 1) framesLeft = std::atoi(argv[1]);
-  SDL_Init(0);
-  std::atexit(SDL_Quit);
   app.createWindow(800, 600, "3D toolkit");
   loadFontOrFail(fontTable[0], "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 40);
   loadSheetFromFont(sheetTable[0], fontTable[0]);  // no .txt or .bmp on disk

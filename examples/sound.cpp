@@ -2,7 +2,6 @@
 // often as pressed, overlapping), and a stream that loops, louder or softer with
 // the Up and Down keys; Escape quits. WAV or Ogg Vorbis files.
 #include <GL/gl.h>
-#include <SDL/SDL.h>
 
 #include <cstdlib>
 
@@ -25,8 +24,6 @@ void frame() {
 
 int main(int argc, char** argv) {
   if (argc > 1) framesLeft = std::atoi(argv[1]);
-  SDL_Init(0);
-  std::atexit(SDL_Quit);
   app.createWindow(640, 480, "Sound");
   loadFontOrFail(fontTable[0], "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 20);
   soundSystem.loadSound(beepSlot, argc > 2 ? argv[2] : "/usr/share/sounds/freedesktop/stereo/bell.oga");

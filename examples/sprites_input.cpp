@@ -1,7 +1,6 @@
 // sprites_input [FRAMES [PICTURE]]: a picture as a sprite, moved with the arrow
 // keys and put where the left mouse button clicks; Escape quits. FRAMES > 0 stops
 // after that many frames (for tests).
-#include <SDL/SDL.h>
 
 #include <cstdlib>
 
@@ -26,9 +25,7 @@ void frame() {
 
 int main(int argc, char** argv) {
   if (argc > 1) framesLeft = std::atoi(argv[1]);
-  SDL_Init(0);  // SDL with no subsystems, as the toolkit expects
-  std::atexit(SDL_Quit);
-  app.createWindow(640, 480, "Sprites and input");  // the window comes first
+  app.createWindow(640, 480, "Sprites and input");  // the window first, then pictures and fonts
   app.loadSprite(argc > 2 ? argv[2] : "/usr/share/pixmaps/debian-logo.png", 0, false);
   app.run(frame);
 }

@@ -2,7 +2,6 @@
 // into the Windows-1252 bytes the fonts draw, laid out by the fonts' own line
 // height and underlined along its ink; Escape quits.
 #include <GL/gl.h>
-#include <SDL/SDL.h>
 
 #include <cstdlib>
 
@@ -39,8 +38,6 @@ void frame() {
 
 int main(int argc, char** argv) {
   if (argc > 1) framesLeft = std::atoi(argv[1]);
-  SDL_Init(0);
-  std::atexit(SDL_Quit);
   app.createWindow(640, 480, "Text");
   loadFontOrFail(fontTable[0], "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 30);
   loadFontOrFail(fontTable[1], "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", 20);

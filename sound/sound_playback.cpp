@@ -7,12 +7,17 @@ StreamLoops streamLoops;
 
 namespace {
 
-// The slot, when it is in range and holds a sound; otherwise a fatal end.
-void requireSoundIn(int slot) {
+// The slot, when it is in range; otherwise a fatal end.
+void requireSlotInRange(int slot) {
   if (slot < 0 || slot >= SoundSystem::kSlotCount) {
     fatalError("Sound slot " + textTools.formatInt(slot) + " is out of range (0 to " +
                textTools.formatInt(SoundSystem::kSlotCount - 1) + ")");
   }
+}
+
+// The slot, when it is in range and holds a sound; otherwise a fatal end.
+void requireSoundIn(int slot) {
+  requireSlotInRange(slot);
   if (SoundSystem::sounds[slot] == nullptr) {
     fatalError("Sound slot " + textTools.formatInt(slot) + " holds no sound (load one first)");
   }
@@ -58,6 +63,7 @@ float streamVolume(int slot) {
 }
 
 void StreamLoops::start(int slot, const std::string& fileName) {
+  requireSlotInRange(slot);  // before the sound system, which does not check slots
   soundSystem.openStream(slot, fileName);
   soundSystem.play(slot, 0, 0);
   looping[slot] = true;

@@ -91,6 +91,7 @@ TEST_F(SoundPlayback, LoopingStreamStartsAgainWithItsVolume) {
 
 TEST(SoundPlaybackFatal, SlotWithoutSoundOrOutOfRangeIsNamed) {
   TempDir dir;
+  const std::string tone = soxTone(dir, "beep.wav", "0.1");
   const std::pair<int, const char*> cases[] = {
       {77, "Sound slot 77 holds no sound (load one first)"},
       {500, "Sound slot 500 is out of range (0 to 499)"},
@@ -101,6 +102,15 @@ TEST(SoundPlaybackFatal, SlotWithoutSoundOrOutOfRangeIsNamed) {
         dir.path(), [&] { playLoadedSound(c.first); }, 30);
     EXPECT_EQ(end.exitStatus, 0);
     EXPECT_EQ(end.report, c.second);
+  }
+  // A looping stream is refused before the sound system (which does not check
+  // slots) opens anything outside its tables.
+  if (tone.empty()) GTEST_SKIP() << "sox cannot make the tone";
+  for (int slot : {500, -1}) {
+    ChildEnd end = runInChild(
+        dir.path(), [&] { streamLoops.start(slot, tone); }, 30);
+    EXPECT_EQ(end.exitStatus, 0);
+    EXPECT_EQ(end.report, "Sound slot " + std::to_string(slot) + " is out of range (0 to 499)");
   }
 }
 
