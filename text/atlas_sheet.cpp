@@ -7,6 +7,7 @@
 
 #include "gfx/texture_loader.h"
 #include "gfx/window_first.h"
+#include "util/fatal_error.h"
 #include "util/text_reader.h"
 
 namespace {
@@ -58,6 +59,12 @@ void loadSheetFromAtlas(SpriteSheet& sheet, const GlyphAtlas& atlas) {
 }
 
 void loadSheetFromFont(SpriteSheet& sheet, const Font& font, int atlasWidth) {
+  // A font entry never created has no face: FreeType would refuse every glyph.
+  // (Such a font is also what loading it before the window leaves.)
+  if (font.face == nullptr) fatalError(fontNotLoadedMessage);
   requireWindowFor(kAtlasInMemory);
   loadSheetFromAtlas(sheet, buildGlyphAtlas(font, atlasWidth));
 }
+
+const char fontNotLoadedMessage[] =
+    "Cannot make a sheet from a font that is not loaded: load it first (loadFontOrFail)";

@@ -16,5 +16,8 @@
 // Loads atlas (made by buildGlyphAtlas) into sheet in place: its previous
 // texture is given back, the cells keep what the description does not set.
 void loadSheetFromAtlas(SpriteSheet& sheet, const GlyphAtlas& atlas);
-// buildGlyphAtlas(font, atlasWidth), then loadSheetFromAtlas into sheet.
+// buildGlyphAtlas(font, atlasWidth), then loadSheetFromAtlas into sheet. A font
+// entry never created (or released) ends the program with fontNotLoadedMessage.
 void loadSheetFromFont(SpriteSheet& sheet, const Font& font, int atlasWidth = glyphAtlasSide);
+// The message of loadSheetFromFont for a font that is not loaded.
+extern const char fontNotLoadedMessage[];

@@ -66,4 +66,15 @@ TEST(WindowFirst, EveryLoaderEndsWithTheFileAndWhatToDo) {
   EXPECT_NE(windowFirstMessage("x.png").find("create the window first"), std::string::npos);
 }
 
+// A sheet made from a font entry that was never loaded (as one loaded before
+// the window) ends with a message saying so, not with FreeType's refusal of
+// its first glyph thrown out of the program.
+TEST(WindowFirst, SheetFromAFontNotLoadedSaysSo) {
+  TempDir dir;
+  ChildEnd end = runInChild(
+      dir.path(), [] { loadSheetFromFont(sheetTable[2], Font{}); }, 30);
+  EXPECT_EQ(end.exitStatus, 0);
+  EXPECT_EQ(end.report, fontNotLoadedMessage);
+}
+
 }  // namespace
