@@ -6,7 +6,7 @@
 set -eu
 build=$1
 out=$build/docs
-rm -f "$out/warnings.txt"
+rm -rf "$out/warnings.txt" "$out/html"
 timeout 240 cmake --build "$build" --target docs >"$build/docs-build.log" 2>&1 || {
   echo "FAIL: the docs target failed: $(tail -n 20 "$build/docs-build.log")" >&2
   exit 1
@@ -21,9 +21,16 @@ elif [ -s "$out/warnings.txt" ]; then
   failed=1
 fi
 grep -q 'Zentrova toolkit guide' "$out/html/index.html" || { echo "FAIL: the guide is not the main page" >&2; failed=1; }
-pages=$(ls "$(dirname "$0")/../../docs/guide/"*.md | wc -l)
-made=$(ls "$out/html/"*_8md.html 2>/dev/null | wc -l)
-[ "$made" -ge "$pages" ] || { echo "FAIL: $pages guide pages, $made in the reference" >&2; failed=1; }
+# Every guide page but the main one becomes a page of its own, its pictures
+# copied beside it.
+for page in "$(dirname "$0")/../../docs/guide/"*.md; do
+  name=$(basename "$page" .md)
+  [ "$name" = index ] && continue
+  [ -f "$out/html/md_docs_guide_$name.html" ] || { echo "FAIL: no reference page for the guide's $name.md" >&2; failed=1; }
+done
+for picture in sprites_input text sound scene3d native_window; do
+  [ -f "$out/html/$picture.png" ] || { echo "FAIL: the guide's picture $picture.png is not in the reference" >&2; failed=1; }
+done
 grep -q 'setFatalErrorHook' "$out/html/fatal__error_8h.html" &&
   grep -q 'the default' "$out/html/fatal__error_8h.html" ||
   { echo "FAIL: the fatal hook is not documented in the reference" >&2; failed=1; }

@@ -223,5 +223,29 @@ grep -q "^program folder: $work/build/\$" "$work/files1.txt" || fail "files: pro
 [ "$(tr -d '\r' <"$work/files/example.cfg")" = "$(printf 'player = Zoé\nruns = 2')" ] ||
   fail "files: example.cfg holds $(cat "$work/files/example.cfg")"
 
-[ "$failed" -eq 0 ] && echo "example: built by find_package and by pkg-config; picture, text, sound, Escape, fatal reports; the module examples: all as expected"
+# --- the guide's five programs ----------------------------------------------------
+# Each toolkit version in docs/guide/programs.md builds against the installed
+# toolkit (by its pkg-config flags), and counts at most 1.5 times the lines of
+# the raylib version beside it (blank and comment-only lines left out).
+extract_program() {
+  awk -v marker="<!-- program $1 $2 -->" '
+    $0 == marker { found = 1; next }
+    found && /^```/ { if (inside) exit; inside = 1; next }
+    inside { print }' "$source_dir/docs/guide/programs.md"
+}
+counted_lines() { grep -cvE '^[[:space:]]*(//.*)?$' || true; }
+eval "set -- $flags"
+for program in sprite text sound scene3d files; do
+  extract_program "$program" toolkit >"$work/guide_$program.cpp"
+  ours=$(counted_lines <"$work/guide_$program.cpp")
+  theirs=$(extract_program "$program" raylib | counted_lines)
+  [ "$ours" -gt 0 ] && [ "$theirs" -gt 0 ] || { fail "guide: no $program program ($ours and $theirs lines)"; continue; }
+  [ $((ours * 2)) -le $((theirs * 3)) ] || fail "guide: $program takes $ours lines, over 1.5 times raylib's $theirs"
+  grep -q "| $ours | $theirs |" "$source_dir/docs/guide/programs.md" ||
+    fail "guide: the table does not give $program's $ours and $theirs lines"
+  timeout 300 c++ -std=c++17 -Wall -Werror -o "$work/guide_$program" "$work/guide_$program.cpp" "$@" \
+    >"$work/guide_$program.log" 2>&1 || fail "guide: $program does not build: $(tail -n 20 "$work/guide_$program.log")"
+done
+
+[ "$failed" -eq 0 ] && echo "example: built by find_package and by pkg-config; picture, text, sound, Escape, fatal reports; the module examples; the guide's programs: all as expected"
 exit "$failed"
