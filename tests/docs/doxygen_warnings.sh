@@ -28,7 +28,7 @@ for page in "$(dirname "$0")/../../docs/guide/"*.md; do
   [ "$name" = index ] && continue
   [ -f "$out/html/md_docs_guide_$name.html" ] || { echo "FAIL: no reference page for the guide's $name.md" >&2; failed=1; }
 done
-for picture in sprites_input text sound scene3d native_window; do
+for picture in hello_toolkit sprites_input text sound scene3d native_window; do
   [ -f "$out/html/$picture.png" ] || { echo "FAIL: the guide's picture $picture.png is not in the reference" >&2; failed=1; }
 done
 grep -q 'setFatalErrorHook' "$out/html/fatal__error_8h.html" &&
