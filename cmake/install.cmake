@@ -8,8 +8,9 @@
 #          the manual page share/man/man6/zentrova.6.gz, and under
 #          share/doc/zentrova the copyright (every font's licence and origin)
 #          and changelog.gz (cmake/debian/).
-# toolkit: lib/libzentrova-toolkit.a, its headers under
-#          include/zentrova-toolkit/ (included as "util/text_tools.h"), the
+# toolkit: lib/libzentrova-toolkit.a, its public headers under
+#          include/zentrova-toolkit/ (included as "util/text_tools.h", or all
+#          at once as "zentrova_toolkit.h"), bin/atlas_builder, the
 #          CMake package ZentrovaToolkit with the imported target
 #          ZentrovaToolkit::toolkit, and the pkg-config module zentrova-toolkit.
 #          Both carry the system libraries of TOOLKIT_SYSTEM_MODULES.
@@ -100,10 +101,18 @@ foreach(src ${TOOLKIT_SOURCES})
   list(APPEND TOOLKIT_FOLDERS ${folder})
 endforeach()
 list(REMOVE_DUPLICATES TOOLKIT_FOLDERS)
+# Headers private to the toolkit's own sources stay out: the X11 one (it brings
+# Xlib's macros), the sound library's internals and the seams for tests.
 foreach(folder ${TOOLKIT_FOLDERS})
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/${folder} DESTINATION ${TOOLKIT_INCLUDE_DIR}
-          COMPONENT toolkit FILES_MATCHING PATTERN "*.h")
+          COMPONENT toolkit FILES_MATCHING PATTERN "*.h"
+          PATTERN "*_private.h" EXCLUDE PATTERN "*_testing.h" EXCLUDE)
 endforeach()
+# The umbrella header, beside the folders: #include "zentrova_toolkit.h".
+install(FILES ${CMAKE_SOURCE_DIR}/zentrova_toolkit.h DESTINATION ${TOOLKIT_INCLUDE_DIR}
+        COMPONENT toolkit)
+# The atlas builder makes the sprite sheets the toolkit's sheet text draws.
+install(TARGETS atlas_builder RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT toolkit)
 
 install(EXPORT ZentrovaToolkitTargets NAMESPACE ZentrovaToolkit::
         DESTINATION ${TOOLKIT_CMAKE_DIR} COMPONENT toolkit)

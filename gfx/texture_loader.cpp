@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gfx/bmp_reader.h"
+#include "gfx/window_first.h"
 #include "platform/native_path.h"
 #include "util/fatal_error.h"
 #include "util/file_tools.h"
@@ -157,7 +158,8 @@ std::string lowerCaseExtension(const std::string& path) {
 bool decodedPictureTexture(Sprite& slot, const std::string& path, bool isPng, GLuint& texture) {
   SDL_Surface* converted = takePrefetched(path);
   if (converted == nullptr) converted = decodeInPackedLayout(nativePath(path), isPng);
-  if (converted == nullptr) fatalError(path);
+  if (converted == nullptr) fatalError(undecodablePictureMessage(path, IMG_GetError()));
+  requireWindowFor(path);
   slot.width = converted->w;
   slot.height = converted->h;
   texture = newNearestTexture();
@@ -173,6 +175,12 @@ bool decodedPictureTexture(Sprite& slot, const std::string& path, bool isPng, GL
 }
 
 }  // namespace
+
+std::string undecodablePictureMessage(const std::string& path, const std::string& reason) {
+  std::string message = "Cannot decode the picture " + path;
+  if (!reason.empty()) message += ": " + reason;
+  return message;
+}
 
 void loadTexture(Sprite& slot, const std::string& path, bool blackIsTransparent) {
   if (!fileTools.fileExists(path)) fatalError(path);
@@ -216,6 +224,7 @@ GLuint bmpTexture(const std::string& path, BmpAlpha alpha, int32_t& width, int32
     pixels = widenToRgba(pixels, pixelCount,
                          alpha == BmpAlpha::blackKey ? blackKeyAlpha : brightnessAlpha);
   }
+  requireWindowFor(path);
   GLuint name = newNearestTexture();
   if (alpha != BmpAlpha::none) {
     uploadPackedRows(GL_RGBA8, GL_RGBA, width, height, pixels);

@@ -19,8 +19,15 @@
 
 // Loads the picture at path into slot. For BMP files blackIsTransparent picks the
 // black-key RGBA texture (blended) or the plain RGB one (opaque); PNG is always
-// RGBA and blended, any other extension RGB and opaque.
+// RGBA and blended, any other extension RGB and opaque. A missing file ends the
+// program with its path; one that cannot be decoded with undecodablePictureMessage;
+// a picture loaded before any window exists with windowFirstMessage (gfx/window_first.h).
 void loadTexture(Sprite& slot, const std::string& path, bool blackIsTransparent);
+
+// The message of a picture that exists but cannot be decoded: its path and the
+// decoder's reason (SDL_image's error text), e.g. "Cannot decode the picture
+// Images/V.png: Unsupported image format".
+std::string undecodablePictureMessage(const std::string& path, const std::string& reason);
 
 // Starts decoding, on threads of their own, the pictures at paths that loadTexture
 // reads through SDL_image (every extension but BMP; regular files only), so that

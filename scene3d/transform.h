@@ -35,6 +35,11 @@ constexpr int kCameraKeyCount = 14;
 constexpr int kCameraSpeedCount = 12;
 
 // Virtual-key codes read by flyControl and screenAxisControl, by table row; 0 is unbound.
+// The defaults, which every constructor sets again (letters as the layout types them):
+//   0 'Z' forward, 1 'S' back, 2 'Q' turn left, 3 'D' turn right, 4 'E' sideways
+//   right, 5 'A' sideways left, 6 'W' down, 7 Space up, 8 Page Up and 9 Page Down
+//   (read by neither control), 10 '2' forward level, 11 none (sink), 12 Home fast
+//   turn left, 13 End fast turn right. screenAxisControl reads rows 0, 1 and 4 to 7.
 extern int32_t cameraKeys[kCameraKeyCount];
 // Steps per second derived from a move and a turn speed by setSpeeds.
 extern float cameraSpeeds[kCameraSpeedCount];

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "gfx/texture_loader.h"
+#include "gfx/window_first.h"
 #include "platform/native_path.h"
 #include "util/fatal_error.h"
 #include "util/file_tools.h"
@@ -403,10 +404,15 @@ void createFont(Font& font, const std::string& path, int size) {
   }
 }
 
+std::string fontFailureMessage(const std::string& path, const std::string& reason) {
+  return "Cannot load the font " + path + ": " + reason;
+}
+
 void loadFontOrFail(Font& font, const std::string& path, int size) {
+  requireWindowFor(path);
   try {
     createFont(font, path, size);
   } catch (const std::runtime_error& error) {
-    fatalError(error.what());
+    fatalError(fontFailureMessage(path, error.what()));
   }
 }

@@ -52,8 +52,12 @@ extern Font fontTable[fontEntryCount];
 // failure stops, are those of createGlyphLists.
 void createFont(Font& font, const std::string& path, int size);
 // createFont with the fatal policy: a font that cannot be created ends the
-// program through fatalError, with the message createFont throws.
+// program through fatalError with fontFailureMessage (its path and the message
+// createFont throws); one loaded before any window exists ends with
+// windowFirstMessage (gfx/window_first.h).
 void loadFontOrFail(Font& font, const std::string& path, int size);
+// "Cannot load the font PATH: REASON", REASON being createFont's fixed message.
+std::string fontFailureMessage(const std::string& path, const std::string& reason);
 // Gives back what createFont took, also from a partly built font: the textures
 // and display lists (in the current GL context), the face and the FreeType
 // instance. The font is left as a fresh table entry (size 0, no glyphs; its

@@ -68,6 +68,9 @@ void popMatrices() {
 }  // namespace
 
 void printText(const Font& font, float x, float y, const std::string& text, float scale) {
+  // A font never created has no lists (GL never names a list 0); with base 0 the
+  // bytes would run other fonts' lists.
+  if (font.listBase == 0) return;
   pushPixelProjection();
   pushGlyphState(font);
   drawGlyphs(x, y, text, scale);

@@ -16,7 +16,7 @@
 // (origin at the viewport's lower-left corner), glyphs scaled by scale. Afterwards
 // the matrix mode is the modelview, blending is off and the last glyph's texture
 // stays bound; matrices, lighting, texturing, alpha test, list base and colour
-// are as before.
+// are as before. A font never created (or released) draws nothing.
 void printText(const Font& font, float x, float y, const std::string& text, float scale);
 // Width of text: scale times the sum of the advances of its bytes (left bearings excluded).
 float measureText(const Font& font, const std::string& text, float scale);

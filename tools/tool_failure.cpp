@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "util/fatal_error_testing.h"
+#include "util/fatal_error.h"
 
 void failTool(const std::string& message) {
   std::fprintf(stderr, "%s: ", program_invocation_short_name);

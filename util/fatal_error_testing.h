@@ -1,14 +1,5 @@
-// Seam of the fatal report for tests and tools, kept apart from the report itself.
-//
-// When a hook is set, fatalError calls it with the message instead of writing
-// the report: a tool prints the message on standard error and ends with its own
-// status, a test loop can throw and carry on. If the hook returns, fatalError
-// ends the process as usual.
-// Failures: none.
+// The fatal report's hook, once kept here for tests and tools, is a public call
+// of util/fatal_error.h now; this header only forwards to it.
 #pragma once
 
-#include <string>
-
-using FatalErrorHook = void (*)(const std::string& message);
-// Sets the hook (null removes it).
-void setFatalErrorHook(FatalErrorHook hook);
+#include "util/fatal_error.h"

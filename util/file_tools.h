@@ -60,14 +60,22 @@ class FileTools {
   std::string currentFolder() const;
 
   // Appends the entries matching the wildcard pattern (folders only if includeFolders),
-  // each prefixed with the pattern's folder and a backslash if fullPaths.
+  // each prefixed with the pattern's folder and a backslash if fullPaths
+  // ("Images\\ship.png": the toolkit reads such paths, other libraries want '/').
+  // '*' and '?' match ignoring ASCII case; the names come sorted by name, ignoring
+  // ASCII case; "*" also matches "." and "..".
   void listFiles(const std::string& pattern, std::vector<std::string>& out, bool includeFolders,
                  bool fullPaths) const;
-  // Appends the folder's entry names that have no extension (dot names only if asked).
+  // Appends the folder's entry names that have no extension (pathTools.extensionOf
+  // gives none: no dot after the first character but a last one): folders, but
+  // files without an extension too, and no folder named with a dot ("v1.2").
+  // Names starting with '.' only if includeDotNames. In the folder's own order.
   void listFolders(const std::string& folder, std::vector<std::string>& out,
                    bool includeDotNames) const;
-  // Appends the folder's entry names whose extension is exactly extension (any if it is
-  // empty); names without an extension only if includeNoExtension.
+  // Appends the folder's entry names whose extension is exactly extension, given
+  // without its dot and compared with its case ("png" does not take "A.PNG"; any
+  // if it is empty); names without an extension only if includeNoExtension. In the
+  // folder's own order.
   void listByExtension(const std::string& folder, std::vector<std::string>& out,
                        const std::string& extension, bool includeNoExtension) const;
 

@@ -2,12 +2,13 @@
 # End to end: with every picture in place but the font the game writes with
 # (Images/Janda.ttf) missing, replaced by bytes that are no font, or by a named
 # pipe (which must never keep it waiting), the game ($1) ends through its fatal
-# report: exit status 0 and ERROR.txt holding exactly the font loader's message.
+# report: exit status 0 and ERROR.txt holding exactly the font's path and the
+# font loader's message.
 set -eu
 
 game=$1
 images=${ZENTROVA_BUILD_DIR:-$(pwd)}/Images
-message='FT_New_Face failed (there is probably a problem with your font file)'
+message='Cannot load the font Images/Janda.ttf: FT_New_Face failed (there is probably a problem with your font file)'
 work=$(mktemp -d /tmp/zentrova-e2e-font-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 failed=0

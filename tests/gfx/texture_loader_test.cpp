@@ -1,6 +1,7 @@
-// Texture loading without a GL context: case folding, and the fatal ends that
+// Texture loading without a GL context: case folding, the fatal ends that
 // come before any texture is made (missing file, undecodable picture, bad BMP),
-// the same whether or not the picture was decoded ahead.
+// the same whether or not the picture was decoded ahead, and the end of a good
+// picture loaded before any window exists.
 #include "gfx/texture_loader.h"
 
 #include <gtest/gtest.h>
@@ -20,19 +21,22 @@ using testsupport::writeFile;
 
 TEST(LoadTextureFatal, EndsWithTheMessageOfItsCause) {
   TempDir dir;
+  // What the report holds: the path alone, the path and the decoder's reason,
+  // or a fixed message.
+  enum class Report { path, undecodable, fixed };
   struct Case {
     const char* name;
     std::string bytes;  // not written when empty
-    bool pathIsMessage;
+    Report report;
     std::string message;
   };
   const Case cases[] = {
-      {"missing.png", "", true, ""},
-      {"missing.bmp", "", true, ""},
-      {"text.png", "this is not a picture", true, ""},
-      {"cut.jpg", std::string("\xFF\xD8\xFF", 3), true, ""},
-      {"empty.BMP", picturefixtures::bmpHeader(0, 4), false, "FOUTAGE DE GUEULE !!!!!"},
-      {"short.bmp", std::string(20, 'B'), false, "Oups ! BMP != 54... I did it again!"},
+      {"missing.png", "", Report::path, ""},
+      {"missing.bmp", "", Report::path, ""},
+      {"text.png", "this is not a picture", Report::undecodable, ""},
+      {"cut.jpg", std::string("\xFF\xD8\xFF", 3), Report::undecodable, ""},
+      {"empty.BMP", picturefixtures::bmpHeader(0, 4), Report::fixed, "FOUTAGE DE GUEULE !!!!!"},
+      {"short.bmp", std::string(20, 'B'), Report::fixed, "Oups ! BMP != 54... I did it again!"},
   };
   for (const Case& c : cases) {
     const std::string path = dir.file(c.name);
@@ -45,7 +49,14 @@ TEST(LoadTextureFatal, EndsWithTheMessageOfItsCause) {
         loadTexture(slot, path, true);
       });
       EXPECT_EQ(end.exitStatus, 0);
-      EXPECT_EQ(end.report, c.pathIsMessage ? path : c.message);
+      if (c.report == Report::undecodable) {
+        // SDL_image's own words follow the path.
+        const std::string start = "Cannot decode the picture " + path + ": ";
+        EXPECT_EQ(end.report.substr(0, start.size()), start);
+        EXPECT_GT(end.report.size(), start.size()) << "no reason given";
+      } else {
+        EXPECT_EQ(end.report, c.report == Report::path ? path : c.message);
+      }
     }
   }
 }

@@ -82,10 +82,12 @@ done
 printf 'not a font' >"$work/broken.ttf"
 missing=$work/none.png
 font_report="FT_New_Face failed (there is probably a problem with your font file)"
+missing_font_report="Cannot load the font $work/none.ttf: $font_report"
+broken_font_report="Cannot load the font $work/broken.ttf: $font_report"
 for case in "missing picture|$missing|$sound|$font|$missing" \
   "missing sound|$work/green.png|$work/none.oga|$font|$work/none.oga" \
-  "missing font|$work/green.png|$sound|$work/none.ttf|$font_report" \
-  "broken font|$work/green.png|$sound|$work/broken.ttf|$font_report"; do
+  "missing font|$work/green.png|$sound|$work/none.ttf|$missing_font_report" \
+  "broken font|$work/green.png|$sound|$work/broken.ttf|$broken_font_report"; do
   IFS='|' read -r name picture_file sound_file font_file report <<EOF
 $case
 EOF
@@ -99,5 +101,151 @@ EOF
   done
 done
 
-[ "$failed" -eq 0 ] && echo "example: built by find_package and by pkg-config; picture, text, sound, Escape, fatal reports: all as expected"
+# --- one example per module, built by the same find_package project -------------
+# Each windowed one runs a few frames and ends by itself (FRAMES given), then is
+# shown, checked where its drawing lands and ended with Escape.
+cd "$work/run"
+for program in sprites_input text sound scene3d native_window; do
+  rm -f ERROR.txt
+  "$work/build/$program" 5 >/dev/null 2>&1 &
+  wait_bounded $! 30
+  [ "$status" -eq 0 ] || fail "$program 5: ended with status $status"
+  [ ! -e ERROR.txt ] || fail "$program 5: left ERROR.txt: $(cat ERROR.txt)"
+done
+
+# count_colour FILE GEOMETRY COLOUR: pixels of COLOUR (within 20%) in that part of FILE.
+count_colour() {
+  convert "$1" -crop "$2" +repage -fuzz 20% -fill red -opaque "$3" -fill black +opaque red \
+    -format '%[fx:int(mean.r*w*h+0.5)]' info:
+}
+
+# start_example TITLE PROGRAM [ARGUMENT...]: runs it in the background; sets pid
+# and window, or fails.
+start_example() {
+  title=$1
+  shift
+  rm -f ERROR.txt
+  "$@" >/dev/null 2>&1 &
+  pid=$!
+  if ! wait_for_window "$title"; then
+    kill "$pid" 2>/dev/null || true
+    fail "$1: no window; ERROR.txt: $(cat ERROR.txt 2>/dev/null || echo none)"
+    return 1
+  fi
+  sleep 0.5
+}
+
+# escape_example NAME: Escape ends it with status 0 and no fatal report.
+escape_example() {
+  press_key Escape
+  wait_bounded "$pid" 15
+  [ "$status" -eq 0 ] || fail "$1: ended with status $status"
+  [ ! -e ERROR.txt ] || fail "$1: left ERROR.txt: $(cat ERROR.txt)"
+}
+
+# Sprites and input: the green picture four times its size at the scene's
+# centre; a left click puts it under the pointer (the mouse counts y from the
+# bottom, the example turns that into scene units).
+if start_example "Sprites and input" "$work/build/sprites_input" -1 "$work/green.png"; then
+  shoot "$work/sprites.png"
+  set -- $(pixel "$work/sprites.png" 320 240)
+  near "$1" 32 12 && near "$2" 192 12 || fail "sprites_input: no picture at the centre: $*"
+  xdotool mousemove --window "$window" 100 100 mousedown 1
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.5
+  shoot "$work/sprites-moved.png"
+  set -- $(pixel "$work/sprites-moved.png" 100 100)
+  near "$1" 32 12 && near "$2" 192 12 || fail "sprites_input: the click did not move the picture: $*"
+  escape_example sprites_input
+fi
+
+# Text: the title in pale yellow near the top, underlined, the other lines below.
+if start_example "Text" "$work/build/text"; then
+  shoot "$work/text.png"
+  yellow=$(count_colour "$work/text.png" 600x60+10+10 '#FFFF99')
+  [ "$yellow" -gt 500 ] || fail "text: no title line ($yellow pale yellow pixels)"
+  blue=$(count_colour "$work/text.png" 600x80+10+75 '#B3E6FF')
+  [ "$blue" -gt 300 ] || fail "text: no second font's lines ($blue pale blue pixels)"
+  escape_example text
+fi
+
+# Sound: the loaded sound on Space, the looping stream's volume on Up.
+if start_example "Sound" "$work/build/sound" -1 "$sound" "$sound"; then
+  press_key space
+  press_key Up
+  sleep 0.3
+  shoot "$work/sound.png"
+  white=$(count_colour "$work/sound.png" 600x120+10+30 '#FFFFFF')
+  [ "$white" -gt 300 ] || fail "sound: no text ($white white pixels)"
+  escape_example sound
+fi
+
+# 3D: the box under the pointer is picked and turns from blue to yellow.
+if start_example "3D toolkit" "$work/build/scene3d"; then
+  xdotool mousemove --window "$window" 400 300
+  sleep 0.5
+  shoot "$work/scene-middle.png"
+  xdotool mousemove --window "$window" 150 300
+  sleep 0.5
+  shoot "$work/scene-left.png"
+  for case in "scene-middle 400 yellow" "scene-middle 150 blue" "scene-left 150 yellow" "scene-left 400 blue"; do
+    set -- $case
+    seen=$(pixel "$work/$1.png" "$2" 300)
+    set -- "$@" $seen
+    if [ "$3" = yellow ]; then
+      near "$4" 255 20 && near "$5" 204 20 && near "$6" 51 20 || fail "scene3d: $1 at x $2 is $seen, not yellow"
+    else
+      near "$4" 77 20 && near "$5" 128 20 && near "$6" 230 20 || fail "scene3d: $1 at x $2 is $seen, not blue"
+    fi
+  done
+  escape_example scene3d
+fi
+
+# The native window: the triangle covers the window's centre.
+if start_example "Native window" "$work/build/native_window" 200; then
+  shoot "$work/native.png"
+  set -- $(pixel "$work/native.png" 320 240)
+  [ $(($1 + $2 + $3)) -gt 60 ] || fail "native_window: nothing drawn at the centre: $*"
+  wait_bounded "$pid" 30
+  [ "$status" -eq 0 ] || fail "native_window: ended with status $status"
+fi
+
+# Files: settings read with defaults, then written back with a key added; the
+# listing shows the settings file.
+mkdir -p "$work/files"
+(cd "$work/files" && printf 'player = Zoé\r\n' >example.cfg && "$work/build/files" . >"$work/files1.txt" &&
+  "$work/build/files" . >"$work/files2.txt") || fail "files: status $?"
+grep -q '^run 1 for Zoé (example.cfg)$' "$work/files1.txt" || fail "files: first run said $(cat "$work/files1.txt")"
+grep -q '^run 2 for Zoé (example.cfg)$' "$work/files2.txt" || fail "files: second run said $(cat "$work/files2.txt")"
+grep -qx '  example.cfg' "$work/files2.txt" || fail "files: no example.cfg in the listing"
+grep -q "^program folder: $work/build/\$" "$work/files1.txt" || fail "files: program folder: $(head -n 1 "$work/files1.txt")"
+[ "$(tr -d '\r' <"$work/files/example.cfg")" = "$(printf 'player = Zoé\nruns = 2')" ] ||
+  fail "files: example.cfg holds $(cat "$work/files/example.cfg")"
+
+# --- the guide's five programs ----------------------------------------------------
+# Each toolkit version in docs/guide/programs.md builds against the installed
+# toolkit (by its pkg-config flags), and counts at most 1.5 times the lines of
+# the raylib version beside it (blank and comment-only lines left out).
+extract_program() {
+  awk -v marker="<!-- program $1 $2 -->" '
+    $0 == marker { found = 1; next }
+    found && /^```/ { if (inside) exit; inside = 1; next }
+    inside { print }' "$source_dir/docs/guide/programs.md"
+}
+counted_lines() { grep -cvE '^[[:space:]]*(//.*)?$' || true; }
+eval "set -- $flags"
+for program in sprite text sound scene3d files; do
+  extract_program "$program" toolkit >"$work/guide_$program.cpp"
+  ours=$(counted_lines <"$work/guide_$program.cpp")
+  theirs=$(extract_program "$program" raylib | counted_lines)
+  [ "$ours" -gt 0 ] && [ "$theirs" -gt 0 ] || { fail "guide: no $program program ($ours and $theirs lines)"; continue; }
+  [ $((ours * 2)) -le $((theirs * 3)) ] || fail "guide: $program takes $ours lines, over 1.5 times raylib's $theirs"
+  grep -q "| $ours | $theirs |" "$source_dir/docs/guide/programs.md" ||
+    fail "guide: the table does not give $program's $ours and $theirs lines"
+  timeout 300 c++ -std=c++17 -Wall -Werror -o "$work/guide_$program" "$work/guide_$program.cpp" "$@" \
+    >"$work/guide_$program.log" 2>&1 || fail "guide: $program does not build: $(tail -n 20 "$work/guide_$program.log")"
+done
+
+[ "$failed" -eq 0 ] && echo "example: built by find_package and by pkg-config; picture, text, sound, Escape, fatal reports; the module examples; the guide's programs: all as expected"
 exit "$failed"

@@ -89,6 +89,15 @@ TEST_F(TextDrawing, ControlCodesAnd255DrawNothingAndDoNotMoveThePen) {
   expectSameVertices(printed(100, 50, "A" + controls + "\xFF" + "A", 1), printed(100, 50, "AA", 1));
 }
 
+// An entry of the font table never created has no lists of its own: list base 0
+// would run other fonts' lists (names from 1 up) one code off, so nothing is drawn.
+TEST_F(TextDrawing, FontNeverCreatedDrawsNothing) {
+  ASSERT_FALSE(printed(100, 50, "AA", 1).empty()) << "the created font draws";
+  const Font never;
+  EXPECT_TRUE(feedbackVertices([&] { printText(never, 100, 50, "BA", 1); }).empty());
+  EXPECT_TRUE(feedbackVertices([&] { printTextCentred(never, 100, 50, "BA", 1); }).empty());
+}
+
 TEST_F(TextDrawing, CallerModelviewActsAroundTheStartPoint) {
   glTranslatef(10, 0, 0);
   expectBoxNear(boundingBox(printed(100, 50, "A", 1)), expectedBox('A', 110, 50, 1));

@@ -49,7 +49,8 @@ TEST(ToolFailuresOnADisplay, AMissingOrBrokenFontIsPrinted) {
     TempDir dir;
     if (!c.missing) writeFile(dir.file(c.name), c.bytes);
     expectPrintedFailure(runTool(dir.path(), "font_preview", {c.name, "20", "text"}),
-                         std::string("font_preview: ") + kBadFont + "\n", dir);
+                         std::string("font_preview: Cannot load the font ") + c.name + ": " + kBadFont + "\n",
+                         dir);
     expectPrintedFailure(runTool(dir.path(), "atlas_builder", {c.name, "20", "out"}),
                          std::string("atlas_builder: ") + kBadFont + "\n", dir);
   }
