@@ -90,6 +90,7 @@ void recordOnePlayingFrame() {
   recordedList = glGenLists(1);
   frameStart();
   if (!gameRunning) newGame();
+  makeAllGlyphs(fontTable[kTextFont]);  // no glyph can be made inside the list
   glNewList(recordedList, GL_COMPILE);
   gameFrame();
   glEndList();

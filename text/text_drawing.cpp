@@ -1,4 +1,5 @@
-// Text drawing: one glCallLists over the text's bytes with the font's list base,
+// Text drawing: the text's glyphs made if they are drawn for the first time, then
+// one glCallLists over the text's bytes with the font's list base,
 // under a pixel projection of the viewport. The final transform of a glyph vertex
 // is translation (x, y) after the caller's modelview after the scaling.
 //
@@ -68,6 +69,7 @@ void popMatrices() {
 }  // namespace
 
 void printText(const Font& font, float x, float y, const std::string& text, float scale) {
+  makeGlyphs(font, text);  // the glyphs drawn for the first time
   pushPixelProjection();
   pushGlyphState(font);
   drawGlyphs(x, y, text, scale);

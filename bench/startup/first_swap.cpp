@@ -1,15 +1,33 @@
 // Preloaded into a program whose start-up is timed: its first glXSwapBuffers
-// shows the first frame, then the monotonic time in nanoseconds is written to
-// the file descriptor named by FIRST_SWAP_FD and the process ends at once.
-// Dependencies: GLX, the dynamic loader.
+// shows the first frame, then the monotonic time in nanoseconds and the
+// program's resident memory at that moment (KiB, from /proc/self/status) are
+// written as one line to the file descriptor named by FIRST_SWAP_FD, and the
+// process ends at once. Dependencies: GLX, the dynamic loader, Linux /proc.
 #include <GL/glx.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+
+long residentKiB() {
+  int fd = open("/proc/self/status", O_RDONLY);
+  if (fd < 0) return -1;
+  char text[4096];
+  ssize_t length = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (length <= 0) return -1;
+  text[length] = '\0';
+  const char* line = std::strstr(text, "VmRSS:");
+  return line != nullptr ? std::atol(line + 6) : -1;
+}
+
+}  // namespace
 
 extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable) {
   using Swap = void (*)(Display*, GLXDrawable);
@@ -20,9 +38,9 @@ extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable) {
   clock_gettime(CLOCK_MONOTONIC, &now);
   const char* fdName = std::getenv("FIRST_SWAP_FD");
   if (fdName != nullptr) {
-    char line[32];
+    char line[64];
     long long ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-    int length = std::snprintf(line, sizeof line, "%lld\n", ns);
+    int length = std::snprintf(line, sizeof line, "%lld %ld\n", ns, residentKiB());
     ssize_t written = write(std::atoi(fdName), line, static_cast<size_t>(length));
     (void)written;
   }
