@@ -2,7 +2,10 @@
 // shows the first frame, then the monotonic time in nanoseconds and the
 // program's resident memory at that moment (KiB, from /proc/self/status) are
 // written as one line to the file descriptor named by FIRST_SWAP_FD, and the
-// process ends at once. Dependencies: GLX, the dynamic loader, Linux /proc.
+// process ends: at once, or after FIRST_SWAP_LINGER_MS milliseconds when that is
+// set, so that work the driver finishes on threads of its own after the first
+// frame (writing its shader cache) is done as in a program that goes on running.
+// Dependencies: GLX, the dynamic loader, Linux /proc.
 #include <GL/glx.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -43,6 +46,12 @@ extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable) {
     int length = std::snprintf(line, sizeof line, "%lld %ld\n", ns, residentKiB());
     ssize_t written = write(std::atoi(fdName), line, static_cast<size_t>(length));
     (void)written;
+  }
+  const char* linger = std::getenv("FIRST_SWAP_LINGER_MS");
+  if (linger != nullptr) {
+    const long ms = std::atol(linger);
+    timespec pause{ms / 1000, (ms % 1000) * 1000000L};
+    nanosleep(&pause, nullptr);
   }
   _exit(0);
 }

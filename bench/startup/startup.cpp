@@ -5,7 +5,10 @@
 // from just before the launch to that swap is the program's start-up, and the
 // processor time it used on the way (all its threads, user and system) is read
 // from its end. Four ways of starting are measured:
-//   - warm: the shader cache of a folder both programs have filled before;
+//   - warm: the shader cache of a folder both programs have filled before, each
+//     in a start that went on for a while after its first frame: the driver
+//     writes its cache on a thread of its own, and a start ended at the first
+//     frame leaves part of it unwritten, which no player's earlier game does;
 //   - cold: a fresh, empty cache folder for every start, what a new player or a
 //     new machine meets (MESA_SHADER_CACHE_DIR);
 //   - each of them on all processors and on one processor only (as taskset does).
@@ -42,6 +45,8 @@ const int kSwapWaitMs = 30000;  // a program that shows nothing within 30 s has 
 // Pause after each program ends: a server that resets when its last client
 // leaves (a kiosk session) is ready again well within it.
 const long kSettleNs = 400L * 1000 * 1000;
+// How long a start that fills the warm cache goes on after its first frame.
+const char* const kFillLingerMs = "2000";
 
 long long monotonicNs() {
   timespec now;
@@ -74,7 +79,8 @@ int firstProcessor() {
 }
 
 [[noreturn]] void startProgram(const char* program, const std::string& folder,
-                               const std::string& cacheFolder, bool oneProcessor, int swapFd) {
+                               const std::string& cacheFolder, bool oneProcessor, bool filling,
+                               int swapFd) {
   if (chdir(folder.c_str()) != 0) _exit(126);
   if (oneProcessor) {
     cpu_set_t set;
@@ -86,6 +92,7 @@ int firstProcessor() {
   setenv("MESA_GLSL_CACHE_DIR", cacheFolder.c_str(), 1);
   setenv("LD_PRELOAD", FIRST_SWAP_LIBRARY, 1);
   setenv("FIRST_SWAP_FD", std::to_string(swapFd).c_str(), 1);
+  if (filling) setenv("FIRST_SWAP_LINGER_MS", kFillLingerMs, 1);
   execl(program, program, static_cast<char*>(nullptr));
   _exit(127);
 }
@@ -99,9 +106,10 @@ struct Start {
 
 double milliseconds(const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; }
 
-// One start of program (run in folder) up to its first swap.
+// One start of program (run in folder) up to its first swap; a filling start
+// goes on for a while after it (its figures are not used).
 Start startOnce(const char* program, const std::string& folder, const std::string& cacheFolder,
-                bool oneProcessor) {
+                bool oneProcessor, bool filling = false) {
   Start start;
   int fds[2];
   if (pipe(fds) != 0) return start;
@@ -109,7 +117,7 @@ Start startOnce(const char* program, const std::string& folder, const std::strin
   pid_t child = fork();
   if (child == 0) {
     close(fds[0]);
-    startProgram(program, folder, cacheFolder, oneProcessor, fds[1]);
+    startProgram(program, folder, cacheFolder, oneProcessor, filling, fds[1]);
   }
   close(fds[1]);
   char line[64] = {};
@@ -177,10 +185,11 @@ int main(int argc, char** argv) {
   const char* gameProgram = argc > 3 ? argv[3] : GAME_PROGRAM;
   const char* programs[2] = {BASELINE_PROGRAM, gameProgram};
 
-  // The warm cache: one folder, filled by a first start of each program.
+  // The warm cache: one folder, filled by a first start of each program that
+  // goes on for a while after its first frame.
   const std::string warmFolder = newFolder();
   for (const char* program : programs) {
-    if (!startOnce(program, folder, warmFolder, false).shown) {
+    if (!startOnce(program, folder, warmFolder, false, true).shown) {
       std::fprintf(stderr, "%s showed no frame\n", program);
       return 1;
     }
