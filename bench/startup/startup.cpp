@@ -16,7 +16,9 @@
 // from round to round; each round gives one game / baseline ratio per way and
 // figure, and the median and range of those ratios are printed. Between starts
 // the run pauses, so a server that resets when its last client leaves (a session
-// with the game as its only client) is ready for the next one.
+// with the game as its only client) is ready for the next one. Also printed: the
+// shader cache entries each program's filling start adds (the baseline's first),
+// the shaders of distinct drawing states that a cold start compiles.
 //
 // Usage: bench_startup [folder holding Images/] [rounds] [game program]
 // (default: the build folder, 7 rounds, the game of this build; another build's
@@ -151,6 +153,19 @@ void removeFolder(const std::string& folder) {
   nftw(folder.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
+// Shader cache entries under folder: its files but the cache's own index.
+int entriesCounted = 0;
+int countEntry(const char* path, const struct stat*, int type, FTW* place) {
+  if (type == FTW_F && std::string(path + place->base) != "index") ++entriesCounted;
+  return 0;
+}
+
+int cacheEntries(const std::string& folder) {
+  entriesCounted = 0;
+  nftw(folder.c_str(), countEntry, 16, FTW_PHYS);
+  return entriesCounted;
+}
+
 std::string newFolder() {
   char name[] = "/tmp/zentrova-bench-cache-XXXXXX";
   const char* made = mkdtemp(name);
@@ -187,12 +202,17 @@ int main(int argc, char** argv) {
 
   // The warm cache: one folder, filled by a first start of each program that
   // goes on for a while after its first frame.
+  // The entries each program adds to it are the shaders its first frame compiles
+  // on a cold cache.
   const std::string warmFolder = newFolder();
-  for (const char* program : programs) {
-    if (!startOnce(program, folder, warmFolder, false, true).shown) {
-      std::fprintf(stderr, "%s showed no frame\n", program);
+  int compiled[2] = {0, 0};
+  for (int which = 0; which < 2; ++which) {
+    const int before = cacheEntries(warmFolder);
+    if (!startOnce(programs[which], folder, warmFolder, false, true).shown) {
+      std::fprintf(stderr, "%s showed no frame\n", programs[which]);
       return 1;
     }
+    compiled[which] = cacheEntries(warmFolder) - before;
   }
   Series series[kWayCount][2];
   for (int round = 0; round < rounds; ++round) {
@@ -215,6 +235,8 @@ int main(int argc, char** argv) {
 
   std::printf("launch to first frame, game against a minimal GLUT window with a textured quad,\n");
   std::printf("median (range) of %d interleaved rounds:\n", rounds);
+  std::printf("  shader cache entries written by a first start: baseline %d, game %d\n",
+              compiled[0], compiled[1]);
   for (int w = 0; w < kWayCount; ++w) {
     const Series& baseline = series[w][0];
     const Series& game = series[w][1];
