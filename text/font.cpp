@@ -278,10 +278,26 @@ void createGlyphLists(Font& font) {
   }
 }
 
+namespace {
+
+// True while a display list is being compiled: a glyph's list cannot be compiled
+// then (the nested glNewList would fail, and the glyph's commands and its
+// glEndList would go into, and end, the list being compiled).
+bool compilingList() {
+  GLint list = 0;
+  glGetIntegerv(GL_LIST_INDEX, &list);
+  return list != 0;
+}
+
+}  // namespace
+
 void makeGlyphs(const Font& font, const std::string& text) {
   if (font.face == nullptr || font.textures == nullptr) return;
+  bool checked = false;
   for (unsigned char code : text) {
     if (code > kLastCodeWithoutGlyph && code < glyphTextureCount && !font.glyphMade[code]) {
+      if (!checked && compilingList()) return;  // made when drawn outside the list
+      checked = true;
       makeGlyph(font, code);
     }
   }

@@ -57,8 +57,10 @@ extern Font fontTable[fontEntryCount];
 // with fontSizeTooLarge, before opening anything, for a size that does not fit.
 void createFont(Font& font, const std::string& path, int size);
 // Makes the texture and list of every glyph of text not made yet, in the current
-// GL context (not while a display list is being compiled). A glyph FreeType cannot
-// render then draws nothing and still advances. Nothing for a font not created.
+// GL context. A glyph FreeType cannot render then draws nothing and still advances.
+// Nothing for a font not created, nor while a display list is being compiled (no
+// list can be made then): text printed into a list runs, when the list is called,
+// the glyph lists made by then, so its glyphs are drawn or made with makeGlyphs first.
 void makeGlyphs(const Font& font, const std::string& text);
 // makeGlyphs for every code from 11 to 254.
 void makeAllGlyphs(const Font& font);

@@ -340,6 +340,42 @@ TEST(CreateFont, MakesEachGlyphWhenItIsFirstDrawn) {
   releaseFont(font);
 }
 
+// Text printed into a display list being compiled makes no glyph there (that would
+// nest list compilations and end the caller's list early): the caller's list
+// compiles whole, and runs the glyphs once they are made.
+TEST(CreateFont, TextCompiledIntoAListLeavesTheListWholeAndDrawsGlyphsMadeLater) {
+  testsupport::ensureGlContext();
+  Font font;
+  createFont(font, texttest::kDejaVuSans, 30);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  glColor3f(1, 1, 1);
+  const GLuint outer = glGenLists(1);
+  glNewList(outer, GL_COMPILE);
+  printText(font, 10, 10, "AV", 1);
+  GLint compiling = 0;
+  glGetIntegerv(GL_LIST_INDEX, &compiling);
+  EXPECT_EQ(static_cast<GLuint>(compiling), outer) << "the caller's list is still open";
+  glEndList();
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  EXPECT_FALSE(font.glyphMade[int{'A'}]);
+  EXPECT_FALSE(font.glyphMade[int{'V'}]);
+
+  makeGlyphs(font, "AV");
+  const std::vector<texttest::Point> direct =
+      texttest::feedbackVertices([&] { printText(font, 10, 10, "AV", 1); });
+  const std::vector<texttest::Point> replayed =
+      texttest::feedbackVertices([&] { glCallList(outer); });
+  ASSERT_EQ(direct.size(), 2u * 6u);
+  ASSERT_EQ(replayed.size(), direct.size());
+  for (size_t i = 0; i < direct.size(); ++i) {
+    EXPECT_EQ(replayed[i].x, direct[i].x);
+    EXPECT_EQ(replayed[i].y, direct[i].y);
+  }
+  glDeleteLists(outer, 1);
+  releaseFont(font);
+}
+
 struct FitCase {
   int size;
   int largestTextureSide;
