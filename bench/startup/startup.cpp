@@ -6,9 +6,11 @@
 // processor time it used on the way (all its threads, user and system) is read
 // from its end. Four ways of starting are measured:
 //   - warm: the shader cache of a folder both programs have filled before, each
-//     in a start that went on for a while after its first frame: the driver
+//     in starts that went on for a while after their first frame (the driver
 //     writes its cache on a thread of its own, and a start ended at the first
-//     frame leaves part of it unwritten, which no player's earlier game does;
+//     frame leaves part of it unwritten, which no player's earlier game does),
+//     on all processors and on one (the driver's cache keys differ with the
+//     number of processors, so a cache filled on all is cold on one);
 //   - cold: a fresh, empty cache folder for every start, what a new player or a
 //     new machine meets (MESA_SHADER_CACHE_DIR);
 //   - each of them on all processors and on one processor only (as taskset does).
@@ -202,17 +204,21 @@ int main(int argc, char** argv) {
 
   // The warm cache: one folder, filled by a first start of each program that
   // goes on for a while after its first frame.
-  // The entries each program adds to it are the shaders its first frame compiles
-  // on a cold cache.
+  // The driver's cache keys depend on the number of processors a program may use,
+  // so the folder is filled on all processors and on one. The entries each
+  // program adds on all processors are the shaders its first frame compiles on a
+  // cold cache.
   const std::string warmFolder = newFolder();
   int compiled[2] = {0, 0};
-  for (int which = 0; which < 2; ++which) {
-    const int before = cacheEntries(warmFolder);
-    if (!startOnce(programs[which], folder, warmFolder, false, true).shown) {
-      std::fprintf(stderr, "%s showed no frame\n", programs[which]);
-      return 1;
+  for (bool oneProcessor : {false, true}) {
+    for (int which = 0; which < 2; ++which) {
+      const int before = cacheEntries(warmFolder);
+      if (!startOnce(programs[which], folder, warmFolder, oneProcessor, true).shown) {
+        std::fprintf(stderr, "%s showed no frame\n", programs[which]);
+        return 1;
+      }
+      if (!oneProcessor) compiled[which] = cacheEntries(warmFolder) - before;
     }
-    compiled[which] = cacheEntries(warmFolder) - before;
   }
   Series series[kWayCount][2];
   for (int round = 0; round < rounds; ++round) {
