@@ -1,6 +1,7 @@
 // Preloaded into a program whose start-up is timed: its first glXSwapBuffers
-// shows the first frame, then the monotonic time in nanoseconds and the
-// program's resident memory at that moment (KiB, from /proc/self/status) are
+// shows the first frame, then the monotonic time in nanoseconds, the program's
+// resident memory at that moment (KiB, from /proc/self/status) and the processor
+// time it has used so far (microseconds, all its threads, user and system) are
 // written as one line to the file descriptor named by FIRST_SWAP_FD, and the
 // process ends: at once, or after FIRST_SWAP_LINGER_MS milliseconds when that is
 // set, so that work the driver finishes on threads of its own after the first
@@ -9,6 +10,7 @@
 #include <GL/glx.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -43,7 +45,13 @@ extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable) {
   if (fdName != nullptr) {
     char line[64];
     long long ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-    int length = std::snprintf(line, sizeof line, "%lld %ld\n", ns, residentKiB());
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const long long processorUs =
+        (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL + usage.ru_utime.tv_usec +
+        usage.ru_stime.tv_usec;
+    int length =
+        std::snprintf(line, sizeof line, "%lld %ld %lld\n", ns, residentKiB(), processorUs);
     ssize_t written = write(std::atoi(fdName), line, static_cast<size_t>(length));
     (void)written;
   }

@@ -1,10 +1,10 @@
 // Benchmark: launch to first frame of the game against a minimal GLUT window
 // with a textured quad, measured side by side in one run on the same display.
 // Each program is started with a preloaded library that notes the time of its
-// first buffer swap and its resident memory then, and ends it there; the time
-// from just before the launch to that swap is the program's start-up, and the
-// processor time it used on the way (all its threads, user and system) is read
-// from its end. Four ways of starting are measured:
+// first buffer swap, its resident memory then and the processor time it has used
+// up to it (all its threads, user and system; not the exit that follows), and
+// ends it there; the time from just before the launch to that swap is the
+// program's start-up. Four ways of starting are measured:
 //   - warm: the shader cache of a folder both programs have filled before, each
 //     in starts that went on for a while after their first frame (the driver
 //     writes its cache on a thread of its own, and a start ended at the first
@@ -29,7 +29,6 @@
 #include <ftw.h>
 #include <poll.h>
 #include <sched.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -108,8 +107,6 @@ struct Start {
   double residentMiB = 0;
 };
 
-double milliseconds(const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; }
-
 // One start of program (run in folder) up to its first swap; a filling start
 // goes on for a while after it (its figures are not used).
 Start startOnce(const char* program, const std::string& folder, const std::string& cacheFolder,
@@ -133,19 +130,19 @@ Start startOnce(const char* program, const std::string& folder, const std::strin
   close(fds[0]);
   if (child > 0) {
     if (length <= 0) kill(child, SIGKILL);
-    rusage usage{};
-    wait4(child, nullptr, 0, &usage);
-    start.processorMs = milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
+    waitpid(child, nullptr, 0);
   }
   timespec settle{0, kSettleNs};
   nanosleep(&settle, nullptr);
   if (length <= 0) return start;
   long long swapNs = 0;
   long residentKiB = 0;
-  if (std::sscanf(line, "%lld %ld", &swapNs, &residentKiB) < 1) return start;
+  long long processorUs = 0;
+  if (std::sscanf(line, "%lld %ld %lld", &swapNs, &residentKiB, &processorUs) < 3) return start;
   start.shown = true;
   start.wallMs = static_cast<double>(swapNs - launchedNs) / 1e6;
   start.residentMiB = residentKiB / 1024.0;
+  start.processorMs = static_cast<double>(processorUs) / 1e3;
   return start;
 }
 
