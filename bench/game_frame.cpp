@@ -1,7 +1,13 @@
 // Benchmark: the cost of one game frame during play (level NORMAL, shots in the
-// air, the real pictures and font) against a frame that only clears and swaps,
-// measured in the same run and window. Prints both as milliseconds and frames
-// per second, and their ratio. Each frame ends with glFinish so the drawing is
+// air, the real pictures and font) against, measured in the same run and window:
+//   - the same frame recorded once into a display list and replayed: the same
+//     pictures, states, quads and glyphs with no game logic and no immediate-mode
+//     calls, the floor of what the frame's content costs;
+//   - one full-window textured quad (the window background picture, opaque);
+//   - a frame that only clears and swaps.
+// Rounds of each kind take turns; every round gives one ratio per kind against
+// the play frame's round next to it, and the median and range of those ratios
+// over the rounds are printed. Each frame ends with glFinish so the drawing is
 // really done before the clock is read.
 //
 // Usage: bench_game_frame [folder holding Images/]   (default: the current one)
@@ -11,14 +17,17 @@
 
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 #include "app/app.h"
 #include "app/frame_clock.h"
 #include "app/glut_backend.h"
 #include "app/input.h"
+#include "bench/repetitions.h"
 #include "game/game_state.h"
 #include "game/screens.h"
 #include "game/startup_assets.h"
+#include "gfx/sprite.h"
 #include "platform/virtual_keys.h"
 #include "text/font.h"
 #include "util/file_tools.h"
@@ -27,8 +36,8 @@ namespace {
 
 const char* const kFontPath = gameFonts[kTextFont];  // the font the game draws with
 
-const int kRounds = 5;
-const int kFramesPerRound = 300;
+const int kRounds = 9;
+const int kFramesPerRound = 100;
 
 bool everyFileThere() {
   for (const PictureEntry& picture : gamePictures) {
@@ -67,16 +76,48 @@ void playingFrame(int index) {
   frameEnd();
 }
 
+// The whole window covered by one textured quad: the window background picture.
+void fullWindowQuadFrame(int) {
+  frameStart();
+  drawSpriteFromCorner(spriteTable[kWindowBackgroundSprite], 0, 0, 1, 1);
+  frameEnd();
+}
+
+// One playing frame's drawing, recorded once; replayed by recordedFrame.
+GLuint recordedList = 0;
+
+void recordOnePlayingFrame() {
+  recordedList = glGenLists(1);
+  frameStart();
+  if (!gameRunning) newGame();
+  makeAllGlyphs(fontTable[kTextFont]);  // no glyph can be made inside the list
+  glNewList(recordedList, GL_COMPILE);
+  gameFrame();
+  glEndList();
+  glColor3f(1, 1, 1);
+}
+
+void recordedFrame(int) {
+  frameStart();
+  glCallList(recordedList);
+  frameEnd();
+}
+
 double secondsFor(void (*frame)(int), int frames) {
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < frames; ++i) frame(i);
-  std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  return elapsed.count();
+  return bench::secondsSince(start);
 }
 
-void report(const char* name, double seconds, int frames) {
-  double ms = 1000.0 * seconds / frames;
-  std::printf("%-22s %8.3f ms per frame  %8.1f frames per second\n", name, ms, 1000.0 / ms);
+void report(const char* name, const std::vector<double>& seconds,
+            const std::vector<double>& playSeconds) {
+  std::vector<double> ms;
+  for (double s : seconds) ms.push_back(1000.0 * s / kFramesPerRound);
+  std::printf("%-38s ", name);
+  bench::printSpread(bench::spreadOf(ms), "%.3f");
+  std::printf(" ms   play / this ");
+  bench::printSpread(bench::spreadOf(bench::ratiosOf(playSeconds, seconds)));
+  std::printf("\n");
 }
 
 }  // namespace
@@ -101,18 +142,28 @@ int main(int argc, char** argv) {
   mouse.pendingX = 0;  // away from every button
   mouse.pendingY = 0;
 
-  // Warm up both paths, then alternate rounds so drifts hit both alike.
+  // Warm up every path (the glyphs the frame prints are made on the way), then
+  // take turns round by round, each round in another order, so drifts hit all alike.
   secondsFor([](int) { emptyFrame(); }, 50);
+  secondsFor(fullWindowQuadFrame, 50);
   secondsFor(playingFrame, 50);
-  double emptySeconds = 0;
-  double gameSeconds = 0;
+  recordOnePlayingFrame();
+  secondsFor(recordedFrame, 50);
+  void (*const kinds[])(int) = {playingFrame, recordedFrame, fullWindowQuadFrame,
+                                [](int) { emptyFrame(); }};
+  const int kindCount = 4;
+  std::vector<double> seconds[kindCount];
   for (int round = 0; round < kRounds; ++round) {
-    emptySeconds += secondsFor([](int) { emptyFrame(); }, kFramesPerRound);
-    gameSeconds += secondsFor(playingFrame, kFramesPerRound);
+    for (int turn = 0; turn < kindCount; ++turn) {
+      const int kind = (turn + round) % kindCount;
+      seconds[kind].push_back(secondsFor(kinds[kind], kFramesPerRound));
+    }
   }
-  int frames = kRounds * kFramesPerRound;
-  report("clear and swap only:", emptySeconds, frames);
-  report("game frame (play):", gameSeconds, frames);
-  std::printf("ratio game / baseline: %.2f\n", gameSeconds / emptySeconds);
+  std::printf("one frame, median (range) of %d interleaved rounds of %d frames\n", kRounds,
+              kFramesPerRound);
+  report("game frame (play):", seconds[0], seconds[0]);
+  report("the same frame replayed from a list:", seconds[1], seconds[0]);
+  report("one full-window textured quad:", seconds[2], seconds[0]);
+  report("clear and swap only:", seconds[3], seconds[0]);
   return 0;
 }

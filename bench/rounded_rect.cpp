@@ -2,39 +2,37 @@
 // against the same strip in immediate mode (the baseline), at the largest
 // corner count (30 segments, 128 vertices), measured in the same run and
 // window. Also the rounded slab (two array faces plus sides and edges) for
-// scale. Each round ends with glFinish so the drawing is really done before the
-// clock is read. Prints microseconds per shape and the ratios to the baseline.
+// scale. The three are timed in turn within each round, in an order that changes
+// from round to round; each timing ends with glFinish so the drawing is really
+// done before the clock is read. Prints the median and range over the rounds of
+// the microseconds per shape and of the per-round ratios to the baseline.
 //
 // Usage: bench_rounded_rect. Needs a display (for example Xvfb). Depends on
 // freeglut and the toolkit's shapes.
 #include <GL/freeglut.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
+#include "bench/repetitions.h"
 #include "scene3d/shapes.h"
 
 namespace {
 
-const int kRounds = 7;
+const int kRounds = 9;
 const int kShapesPerRound = 4000;
 
-// Best time of kRounds rounds, in microseconds per shape.
+// One timing of kShapesPerRound shapes, in microseconds per shape.
 double microsecondsPerShape(const std::function<void(int)>& drawOne) {
-  double best = 1e30;
-  for (int round = 0; round < kRounds; ++round) {
-    glClear(GL_COLOR_BUFFER_BIT);
-    glFinish();
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kShapesPerRound; ++i) drawOne(i);
-    glFinish();
-    const std::chrono::duration<double, std::micro> spent =
-        std::chrono::steady_clock::now() - start;
-    best = std::min(best, spent.count() / kShapesPerRound);
-  }
-  return best;
+  glClear(GL_COLOR_BUFFER_BIT);
+  glFinish();
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kShapesPerRound; ++i) drawOne(i);
+  glFinish();
+  const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
+  return spent.count() / kShapesPerRound;
 }
 
 void setUpView() {
@@ -61,18 +59,32 @@ int main(int argc, char** argv) {
   glutCreateWindow("bench_rounded_rect");
   setUpView();
 
-  const double immediate = microsecondsPerShape(
-      [](int i) { drawRoundedRect(spreadX(i), spreadY(i), 0, 30, 20, 0.5f, 30); });
-  const double arrays = microsecondsPerShape(
-      [](int i) { drawRoundedRectArrays(spreadX(i), spreadY(i), 0, 30, 20, 0.5f, 30); });
-  const double slab = microsecondsPerShape([](int i) {
-    drawRoundedSlab(spreadX(i), spreadY(i), 0, 30, 20, 6, 0.5f, 30, 20, 30, 10, -1, -1);
-  });
+  const std::function<void(int)> ways[3] = {
+      [](int i) { drawRoundedRect(spreadX(i), spreadY(i), 0, 30, 20, 0.5f, 30); },
+      [](int i) { drawRoundedRectArrays(spreadX(i), spreadY(i), 0, 30, 20, 0.5f, 30); },
+      [](int i) {
+        drawRoundedSlab(spreadX(i), spreadY(i), 0, 30, 20, 6, 0.5f, 30, 20, 30, 10, -1, -1);
+      },
+  };
+  const char* names[3] = {"immediate mode (baseline)", "static vertex arrays", "rounded slab"};
+  std::vector<double> times[3];
+  microsecondsPerShape(ways[0]);  // a first pass that sets up the driver's state
+  for (int round = 0; round < kRounds; ++round) {
+    for (int turn = 0; turn < 3; ++turn) {
+      const int way = (turn + round) % 3;
+      times[way].push_back(microsecondsPerShape(ways[way]));
+    }
+  }
 
-  std::printf("rounded rectangle, 30 segments (128 vertices), best of %d rounds of %d\n", kRounds,
-              kShapesPerRound);
-  std::printf("  immediate mode (baseline)  %8.3f us   1.00\n", immediate);
-  std::printf("  static vertex arrays       %8.3f us   %.2f\n", arrays, arrays / immediate);
-  std::printf("  rounded slab               %8.3f us   %.2f\n", slab, slab / immediate);
+  std::printf("rounded rectangle, 30 segments (128 vertices), median (range) of %d interleaved\n",
+              kRounds);
+  std::printf("rounds of %d shapes:\n", kShapesPerRound);
+  for (int way = 0; way < 3; ++way) {
+    std::printf("  %-27s ", names[way]);
+    bench::printSpread(bench::spreadOf(times[way]), "%.3f");
+    std::printf(" us   / baseline ");
+    bench::printSpread(bench::spreadOf(bench::ratiosOf(times[way], times[0])));
+    std::printf("\n");
+  }
   return 0;
 }

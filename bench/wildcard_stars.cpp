@@ -1,8 +1,9 @@
 // How wildcardMatches grows with the number of stars: patterns "*a*a...*a*b" of n
 // stars against n letters 'a' (never a match, the slowest case), for n from 1,000 to
-// 8,000. Each figure is the median of repeated runs; printed as the ratio against the
-// n = 1,000 time of this run and as the growth exponent per doubling (2 means the
-// time grows with the pattern's length times the name's, 3 would be cubic).
+// 8,000. Each figure is the median of repeated runs, with their range; printed with
+// the ratio of medians against the n = 1,000 time of this run and the growth exponent
+// per doubling (2 means the time grows with the pattern's length times the name's,
+// 3 would be cubic).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -10,13 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/repetitions.h"
 #include "platform/win32_files.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double medianSecondsFor(size_t stars, int repeats) {
+bench::Spread secondsFor(size_t stars, int repeats) {
   std::string pattern;
   for (size_t i = 0; i < stars; ++i) pattern += "*a";
   pattern += "*b";
@@ -28,21 +30,27 @@ double medianSecondsFor(size_t stars, int repeats) {
     sink = sink || wildcardMatches(pattern, name);
     samples.push_back(std::chrono::duration<double>(Clock::now() - begin).count());
   }
-  std::sort(samples.begin(), samples.end());
-  return samples[samples.size() / 2];
+  return bench::spreadOf(samples);
+}
+
+void printRow(size_t stars, const bench::Spread& s) {
+  std::printf("stars=%-5zu %9.2f ms (%.2f-%.2f)", stars, s.median * 1e3, s.lowest * 1e3,
+              s.highest * 1e3);
 }
 
 }  // namespace
 
 int main() {
-  const double baseline = medianSecondsFor(1000, 15);
-  double previous = baseline;
-  std::printf("stars=%-5d %9.2f ms   baseline\n", 1000, baseline * 1e3);
+  const bench::Spread baseline = secondsFor(1000, 15);
+  double previous = baseline.median;
+  printRow(1000, baseline);
+  std::printf("   baseline\n");
   for (size_t stars : {2000, 4000, 8000}) {
-    const double seconds = medianSecondsFor(stars, 7);
-    std::printf("stars=%-5zu %9.2f ms   ratio %7.1f   exponent %.2f\n", stars, seconds * 1e3,
-                seconds / baseline, std::log2(seconds / previous));
-    previous = seconds;
+    const bench::Spread s = secondsFor(stars, 7);
+    printRow(stars, s);
+    std::printf("   ratio %7.1f   exponent %.2f\n", s.median / baseline.median,
+                std::log2(s.median / previous));
+    previous = s.median;
   }
   return 0;
 }

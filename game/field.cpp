@@ -119,6 +119,14 @@ void updateShields() {
 
 }  // namespace
 
+SceneArea fieldPictureArea() {
+  const Sprite& field = spriteTable[kFieldBackgroundSprite];
+  // The sums drawSpriteFromCorner makes for the picture's far corner.
+  return SceneArea{fieldOriginX, fieldOriginY,
+                   fieldOriginX + kFieldScale * static_cast<float>(field.width),
+                   fieldOriginY + kFieldScale * static_cast<float>(field.height)};
+}
+
 void updateField() {
   float dt = frameClock.dt;
   drawField();

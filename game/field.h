@@ -14,3 +14,9 @@ extern const int32_t alienRowSprite[kAlienRows];
 
 // One playing frame's field step; may end the game (invasion line).
 void updateField();
+
+// The scene rectangle the playing-field picture covers when updateField draws it.
+struct SceneArea {
+  float left, bottom, right, top;
+};
+SceneArea fieldPictureArea();

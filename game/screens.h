@@ -20,6 +20,10 @@ void gameFrame();
 // The window background, then a playing frame or the title screen, then the
 // head-up display: all of a game frame but its Escape test.
 void drawGameScreen();
+// The window background picture as the whole window shows it. During play
+// the opaque playing-field picture is drawn over most of it next, so only the
+// part left visible is drawn then: the same pixels, at less cost.
+void drawWindowBackground();
 // The three level buttons; a click sets the level and starts a new game.
 void titleScreen();
 // Title picture, score and lives panels, life icons and, while playing, RESTART.

@@ -2,6 +2,8 @@
 // conversion to packed RGBA / RGB rows, and the pictures decoded ahead.
 #include "gfx/texture_loader.h"
 
+#include <sched.h>
+
 #include <SDL/SDL.h>
 #include <SDL/SDL_image.h>
 
@@ -202,9 +204,25 @@ void loadTexture(Sprite& slot, const std::string& path, bool blackIsTransparent)
   slot.texture = static_cast<int32_t>(texture);
 }
 
+namespace {
+
+// The number of processors this process may run on (1 when it cannot be read).
+int usableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return CPU_COUNT(&set);
+}
+
+}  // namespace
+
 void prefetchPictures(const std::vector<std::string>& paths) {
   // The decoders are set up here, once, so the threads only read SDL_image's state.
   IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG);
+  // On a single processor a decoding thread only takes turns with the uploads:
+  // the same work plus the threads' own cost, so loadTexture decodes each picture
+  // itself instead.
+  if (usableProcessors() < 2) return;
   for (const std::string& path : paths) {
     const std::string extension = lowerCaseExtension(path);
     // Only regular files are read ahead (never a pipe that would hold a thread);

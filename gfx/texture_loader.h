@@ -33,7 +33,9 @@ std::string undecodablePictureMessage(const std::string& path, const std::string
 // reads through SDL_image (every extension but BMP; regular files only), so that
 // the loadTexture calls that follow only upload them. Each picture decoded ahead
 // is used once, by the next loadTexture of the same path; one that cannot be
-// decoded ahead is read there as usual, with the usual failure. Needs no GL context.
+// decoded ahead is read there as usual, with the usual failure. A process that may
+// run on one processor only decodes nothing ahead (loadTexture decodes each picture
+// itself, the same pixels). Needs no GL context.
 void prefetchPictures(const std::vector<std::string>& paths);
 
 // Alpha of a BMP texture: none (opaque GL_RGB8), 0 for pure black and 255 otherwise,

@@ -1,11 +1,15 @@
-// Merge sorts of values and of indices, with the temporary-array recursion
-// (split at n / 2, sort each half into its own array, merge into out); the
-// sorts set NaN keys aside first and put them last. The rank operations forward
-// to textTools, so one selection sort serves both.
+// Merge sorts of values and of indices (split at n / 2, sort each half, merge
+// into out), run over one scratch buffer instead of two temporary arrays per
+// level; the sorts set NaN keys aside first and put them last. Values whose
+// equal keys all have the same bits take std::sort instead, which gives the
+// same bytes. The rank operations forward to textTools, so one selection sort
+// serves both.
 #include "math/sorter.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "util/text_tools.h"
@@ -22,24 +26,24 @@ void mergeRuns(const T* a, int na, const T* b, int nb, T* out, KeyOf keyOf) {
   int i = 0;
   int j = 0;
   int k = 0;
-  while (i < na || j < nb) {
-    if (i >= na) {
-      out[k++] = b[j++];
-    } else if (j >= nb) {
-      out[k++] = a[i++];
-    } else if (keyOf(b[j]) > keyOf(a[i])) {
+  while (i < na && j < nb) {
+    if (keyOf(b[j]) > keyOf(a[i])) {
       out[k++] = a[i++];
     } else {
       out[k++] = b[j++];
     }
   }
+  while (i < na) out[k++] = a[i++];
+  while (j < nb) out[k++] = b[j++];
 }
 
-// The merge sort shared by values and indices: n = 1 copies, n = 2 keeps the
-// pair only when the second key is greater, larger n sorts both halves into
-// temporary arrays and merges them into out (which may be in).
+// Sorts in[0..n-1] into out, using scratch[0..n-1] for the halves: n = 1 copies,
+// n = 2 keeps the pair only when the second key is greater, larger n sorts each
+// half into scratch (with out's matching part as that half's scratch) and merges
+// them into out. Every level writes only the positions of its own range, after
+// reading them, so out may be in; scratch must be apart from both.
 template <typename T, typename KeyOf>
-void mergeSort(const T* in, int n, T* out, KeyOf keyOf) {
+void mergeSortInto(const T* in, int n, T* out, T* scratch, KeyOf keyOf) {
   if (n <= 0) return;
   if (n == 1) {
     out[0] = in[0];
@@ -54,11 +58,16 @@ void mergeSort(const T* in, int n, T* out, KeyOf keyOf) {
     return;
   }
   const int h = n / 2;
-  std::vector<T> firstHalf(h);
-  std::vector<T> secondHalf(n - h);
-  mergeSort(in, h, firstHalf.data(), keyOf);
-  mergeSort(in + h, n - h, secondHalf.data(), keyOf);
-  mergeRuns(firstHalf.data(), h, secondHalf.data(), n - h, out, keyOf);
+  mergeSortInto(in, h, scratch, out, keyOf);
+  mergeSortInto(in + h, n - h, scratch + h, out + h, keyOf);
+  mergeRuns(scratch, h, scratch + h, n - h, out, keyOf);
+}
+
+template <typename T, typename KeyOf>
+void mergeSort(const T* in, int n, T* out, KeyOf keyOf) {
+  if (n <= 0) return;
+  std::vector<T> scratch(static_cast<size_t>(n));
+  mergeSortInto(in, n, out, scratch.data(), keyOf);
 }
 
 // A value is its own key. A function object rather than a function, so that the
@@ -85,10 +94,60 @@ void mergeSortNaNLast(const T* in, int n, T* out, KeyOf keyOf) {
   std::copy(nans.begin(), nans.end(), out + numbers.size());
 }
 
+// What the values hold, as far as the way to sort them goes: a NaN, zeros of
+// both signs (equal, yet different bytes, so the order among equal values would
+// show), and whether they already ascend or descend (never both, unless all equal).
+struct ValueMix {
+  bool nan = false;
+  bool positiveZero = false;
+  bool negativeZero = false;
+  bool ascending = true;
+  bool descending = true;
+};
+
+ValueMix mixOf(const float* values, int n) {
+  // On the bit patterns and without branches, so the scan costs little beside a sort.
+  const uint32_t kSign = 0x80000000u;
+  const uint32_t kInfinity = 0x7F800000u;
+  int nan = 0, positiveZero = 0, negativeZero = 0, falls = 0, rises = 0;
+  float previous = values[0];
+  for (int i = 0; i < n; ++i) {
+    const float v = values[i];
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    nan |= (bits & ~kSign) > kInfinity;
+    positiveZero |= bits == 0;
+    negativeZero |= bits == kSign;
+    falls |= v < previous;
+    rises |= v > previous;
+    previous = v;
+  }
+  return ValueMix{nan != 0, positiveZero != 0, negativeZero != 0, falls == 0, rises == 0};
+}
+
 }  // namespace
 
 void Sorter::sortValues(const float* in, int n, float* out) const {
-  mergeSortNaNLast(in, n, out, OwnValue{});
+  if (n <= 0) return;
+  const ValueMix mix = mixOf(in, n);
+  if (mix.nan || (mix.positiveZero && mix.negativeZero)) {
+    mergeSortNaNLast(in, n, out, OwnValue{});
+    return;
+  }
+  // Without NaN and without both zeros, values that compare equal have the same
+  // bytes, so the ascending order is one sequence of bytes whichever way it is made.
+  if (mix.ascending) {
+    if (out != in) std::copy(in, in + n, out);
+  } else if (mix.descending) {
+    if (out != in) {
+      std::reverse_copy(in, in + n, out);
+    } else {
+      std::reverse(out, out + n);
+    }
+  } else {
+    if (out != in) std::copy(in, in + n, out);
+    std::sort(out, out + n);
+  }
 }
 
 void Sorter::mergeValues(const float* a, int na, const float* b, int nb, float* out) const {

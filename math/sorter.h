@@ -2,11 +2,12 @@
 // by the float keys they name, and a selection sort that also reports the
 // order in which elements were taken and each element's rank (the ranks are
 // the same operations as textTools.sortIndex / sortIndexInt, which they call).
-// The merge sorts allocate two temporary arrays per recursion level and are
-// not stable (equal values take the second run's element first). The sorts put
-// NaN values (or keys) after every number, in their input order; the merges
-// compare plainly, so a NaN met there takes the second run's element. The
-// selection sort is quadratic and stable. All meant for small arrays.
+// The merge sorts use one scratch array of n elements and are not stable
+// (equal values take the second run's element first); sortValues gives the
+// merge sort's bytes, and takes std::sort where equal values cannot differ
+// (no NaN, not both zeros). The sorts put NaN values (or keys) after every
+// number, in their input order; the merges compare plainly, so a NaN met there
+// takes the second run's element. The selection sort is quadratic and stable.
 // One global instance, sorter. Depends on util/text_tools.h.
 // Failures: none; a count of 0 or less sorts nothing.
 #pragma once

@@ -8,15 +8,11 @@
 #include "text/font.h"
 
 #include <climits>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
-#include <thread>
-#include <vector>
 
 #include "gfx/texture_loader.h"
 #include "gfx/window_first.h"
@@ -169,12 +165,8 @@ void uploadGlyphTexels(GLuint texture, const GlyphTextureLayout& layout,
   uploadPackedRows(GL_RGBA, GL_RGBA, layout.width, layout.height, texels);
 }
 
-// A glyph rendered and laid out, waiting for its GL upload. It holds nothing of
-// FreeType's, so a worker thread's instance can make it for the caller's context.
+// A glyph rendered and laid out, waiting for its GL upload.
 struct PreparedGlyph {
-  enum class State { pending, ready, failed, leftToCaller };
-  State state = State::pending;
-  std::string error;  // FreeType's message when failed
   GlyphPlace place{};
   std::unique_ptr<unsigned char[]> texels;
   GlyphTextureLayout layout{};
@@ -189,7 +181,6 @@ PreparedGlyph prepareGlyph(FT_Face face, unsigned char code) {
   result.place = placeOf(glyph);
   result.layout = glyphTextureLayout(glyph.width(), glyph.rows());
   result.texels = glyphTexels(glyph.bitmap(), result.layout);
-  result.state = PreparedGlyph::State::ready;
   return result;
 }
 
@@ -242,109 +233,38 @@ float buildGlyph(FT_Face face, unsigned char code, GLuint listBase, GLuint* text
 
 namespace {
 
-// Renders the glyphs of a font on worker threads, each with a FreeType instance and
-// face of its own (a face is not safe to share between threads) over the font file's
-// bytes as the caller's face holds them in memory, so the file is never opened again;
-// the caller uploads them in increasing code order. A worker that cannot open its
-// face leaves its codes to the caller, which then builds them as buildGlyph does.
-class GlyphRenderers {
- public:
-  GlyphRenderers(const FT_Byte* fontBytes, FT_Long length, int size, int workerCount)
-      : bytes_(fontBytes), length_(length), size_(size), workerCount_(workerCount) {
-    for (int worker = 0; worker < workerCount_; ++worker) {
-      threads_.emplace_back([this, worker] { render(worker); });
-    }
-  }
-  ~GlyphRenderers() {
-    for (std::thread& thread : threads_) thread.join();
-  }
-  GlyphRenderers(const GlyphRenderers&) = delete;
-  GlyphRenderers& operator=(const GlyphRenderers&) = delete;
-
-  // Waits until the worker has finished with code's glyph.
-  PreparedGlyph& wait(int code) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return glyphs_[code].state != PreparedGlyph::State::pending; });
-    return glyphs_[code];
-  }
-
- private:
-  void finish(int code, PreparedGlyph&& result) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    glyphs_[code] = std::move(result);
-    done_.notify_all();
-  }
-
-  // The glyph rendered, or failed with FreeType's message.
-  static PreparedGlyph prepare(FT_Face face, unsigned char code) {
-    try {
-      return prepareGlyph(face, code);
-    } catch (const std::runtime_error& error) {
-      PreparedGlyph result;
-      result.state = PreparedGlyph::State::failed;
-      result.error = error.what();
-      return result;
-    }
-  }
-
-  // Worker w takes the codes above kLastCodeWithoutGlyph that are w modulo the count.
-  void render(int worker) {
-    FT_Library library = nullptr;
-    FT_Face face = nullptr;
-    bool opened = FT_Init_FreeType(&library) == 0 &&
-                  FT_New_Memory_Face(library, bytes_, length_, 0, &face) == 0;
-    if (opened) setGlyphSize(face, size_);
-    for (int code = kLastCodeWithoutGlyph + 1 + worker; code < glyphTextureCount;
-         code += workerCount_) {
-      PreparedGlyph result;
-      if (opened) {
-        result = prepare(face, static_cast<unsigned char>(code));
-      } else {
-        result.state = PreparedGlyph::State::leftToCaller;
-      }
-      finish(code, std::move(result));
-    }
-    if (face != nullptr) FT_Done_Face(face);
-    if (library != nullptr) FT_Done_FreeType(library);
-  }
-
-  const FT_Byte* bytes_;
-  FT_Long length_;
-  int size_;
-  int workerCount_;
-  PreparedGlyph glyphs_[glyphTextureCount];
-  std::mutex mutex_;
-  std::condition_variable done_;
-  std::vector<std::thread> threads_;
-};
-
-// Up to four workers, none on a single processor (the caller then builds every glyph).
-int glyphWorkerCount() {
-  unsigned processors = std::thread::hardware_concurrency();
-  if (processors <= 1) return 0;
-  return processors < 4 ? static_cast<int>(processors) : 4;
-}
-
 void reserveGlyphNames(Font& font) {
   font.listBase = glGenLists(glyphListCount);
   font.textures = new GLuint[glyphTextureCount];
   glGenTextures(glyphTextureCount, font.textures);
+  for (bool& made : font.glyphMade) made = false;
 }
 
-// createGlyphLists with the rendering on worker threads: the same textures, lists
-// and advances, made in the same order; a FreeType failure is thrown at its code,
-// after the glyphs below it are built, as in createGlyphLists.
-void createGlyphListsTogether(Font& font, const FT_StreamRec& file, int workers) {
-  reserveGlyphNames(font);
-  GlyphRenderers renderers(file.base, static_cast<FT_Long>(file.size), font.size, workers);
-  for (int code = kLastCodeWithoutGlyph + 1; code < glyphTextureCount; ++code) {
-    const unsigned char byte = static_cast<unsigned char>(code);
-    PreparedGlyph& prepared = renderers.wait(code);
-    if (prepared.state == PreparedGlyph::State::failed) throw std::runtime_error(prepared.error);
-    font.advance[code] = prepared.state == PreparedGlyph::State::ready
-                             ? buildPreparedGlyph(prepared, byte, font.listBase, font.textures)
-                             : buildGlyph(font.face, byte, font.listBase, font.textures);
-    prepared.texels.reset();  // its memory back as soon as it is on the GL side
+// The advance of code's glyph as buildGlyph finds it: the glyph loaded with the
+// same flags, without rendering it. Throws as buildGlyph does on a glyph FreeType
+// cannot load.
+float glyphAdvance(FT_Face face, unsigned char code) {
+  if (code <= kLastCodeWithoutGlyph) return 0;
+  FT_UInt index = FT_Get_Char_Index(face, windows1252ToUnicode(code));
+  if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0)
+    throw std::runtime_error("FT_Load_Glyph failed");
+  return static_cast<float>(face->glyph->advance.x >> 6);
+}
+
+// A glyph that cannot be rendered when it is first drawn (FreeType out of memory)
+// draws nothing and still moves the pen as its advance says.
+void compileAdvanceOnly(GLuint list, float advance) {
+  glNewList(list, GL_COMPILE);
+  glTranslatef(advance, 0, 0);
+  glEndList();
+}
+
+void makeGlyph(const Font& font, unsigned char code) {
+  font.glyphMade[code] = true;
+  try {
+    buildGlyph(font.face, code, font.listBase, font.textures);
+  } catch (const std::runtime_error&) {
+    compileAdvanceOnly(font.listBase + code, font.advance[code]);
   }
 }
 
@@ -355,7 +275,41 @@ void createGlyphLists(Font& font) {
   for (int code = kLastCodeWithoutGlyph; code < glyphTextureCount; ++code) {
     font.advance[code] =
         buildGlyph(font.face, static_cast<unsigned char>(code), font.listBase, font.textures);
+    font.glyphMade[code] = true;
   }
+}
+
+namespace {
+
+// True while a display list is being compiled: a glyph's list cannot be compiled
+// then (the nested glNewList would fail, and the glyph's commands and its
+// glEndList would go into, and end, the list being compiled).
+bool compilingList() {
+  GLint list = 0;
+  glGetIntegerv(GL_LIST_INDEX, &list);
+  return list != 0;
+}
+
+}  // namespace
+
+void makeGlyphs(const Font& font, const std::string& text) {
+  if (font.face == nullptr || font.textures == nullptr) return;
+  bool checked = false;
+  for (unsigned char code : text) {
+    if (code > kLastCodeWithoutGlyph && code < glyphTextureCount && !font.glyphMade[code]) {
+      if (!checked && compilingList()) return;  // made when drawn outside the list
+      checked = true;
+      makeGlyph(font, code);
+    }
+  }
+}
+
+void makeAllGlyphs(const Font& font) {
+  std::string every;
+  for (int code = kLastCodeWithoutGlyph + 1; code < glyphTextureCount; ++code) {
+    every += static_cast<char>(code);
+  }
+  makeGlyphs(font, every);
 }
 
 bool fontSizeFits(int size, int largestTextureSide) {
@@ -375,6 +329,7 @@ void releaseFont(Font& font) {
   for (float& advance : font.advance) advance = 0;
   font.textures = nullptr;
   font.listBase = 0;
+  for (bool& made : font.glyphMade) made = false;
   font.face = nullptr;
   font.library = nullptr;
 }
@@ -392,15 +347,11 @@ void createFont(Font& font, const std::string& path, int size) {
   }
   setGlyphSize(font.face, size);
   font.size = size;
-  // The glyphs are rendered on worker threads where there are processors to spare:
-  // the GL uploads, which need this thread's context, overlap the rendering.
-  // That needs the file in memory, as FreeType maps it; otherwise all is built here.
-  const int workers = glyphWorkerCount();
-  const FT_StreamRec* file = font.face->stream;
-  if (workers > 0 && file != nullptr && file->base != nullptr && file->size <= LONG_MAX) {
-    createGlyphListsTogether(font, *file, workers);
-  } else {
-    createGlyphLists(font);
+  // Only the advances now: each glyph's texture and list are made when it is
+  // first drawn (makeGlyphs), so a font's glyphs that are never drawn cost nothing.
+  reserveGlyphNames(font);
+  for (int code = kLastCodeWithoutGlyph; code < glyphTextureCount; ++code) {
+    font.advance[code] = glyphAdvance(font.face, static_cast<unsigned char>(code));
   }
 }
 

@@ -1,7 +1,10 @@
 // Failures: FreeType problems throw std::runtime_error; loadFontOrFail ends through fatalError.
-// TrueType fonts rasterised once, at one size, into one texture and one display
-// list per character code (0 to 254). Text is Windows-1252: each byte is looked
-// up in the face as the Unicode character that code page gives it.
+// TrueType fonts at one size, with one texture and one display list per
+// character code (0 to 254). Creating a font measures every glyph's advance;
+// a glyph is rasterised into its texture and list once, the first time it is
+// drawn (printText makes the glyphs of its text first; makeGlyphs does it for
+// a caller that uses the textures or lists itself). Text is Windows-1252: each
+// byte is looked up in the face as the Unicode character that code page gives it.
 //
 // Limits: codes 0 to 10 and 255 have no glyph (their lists are empty); a size
 // whose em in pixels is wider than the largest texture side is refused. The
@@ -25,6 +28,11 @@
 extern const char defaultCharset[107];
 const int defaultCharsetLength = 106;
 
+// Codes 0 to 254 have a texture and a list; one more list, left empty, is
+// reserved for code 255 so that byte never runs a list that belongs to others.
+const int glyphTextureCount = 255;
+const int glyphListCount = 256;
+
 struct Font {
   int size = 0;                // points at 96 dpi (60 gives an 80-pixel em)
   float advance[256] = {};     // pen advance in pixels per code; 0 without glyph
@@ -34,23 +42,28 @@ struct Font {
   std::string charset{defaultCharset, defaultCharsetLength};
   FT_Library library = nullptr;  // the FreeType instance this font opened
   FT_Face face = nullptr;        // the open face, kept until releaseFont
+  // True once the code's texture and list hold its glyph (made on first drawing;
+  // they stay empty until then). Mutable: drawing makes glyphs of a const font.
+  mutable bool glyphMade[glyphTextureCount] = {};
 };
-
-// Codes 0 to 254 have a texture and a list; one more list, left empty, is
-// reserved for code 255 so that byte never runs a list that belongs to others.
-const int glyphTextureCount = 255;
-const int glyphListCount = 256;
 
 extern Font fontTable[fontEntryCount];
 
-// Opens the face at path, sets its size and builds every glyph's texture and list.
-// Throws std::runtime_error with a fixed message on a FreeType failure, and with
-// fontSizeTooLarge, before opening anything, for a size that does not fit.
-// With processors to spare the glyphs are rendered on up to four worker threads,
-// each with a FreeType instance of its own over the face's bytes in memory, while
-// this thread uploads them in increasing code order: the result, and where a
-// failure stops, are those of createGlyphLists.
+// Opens the face at path, sets its size, reserves the lists and 255 textures and
+// loads every glyph of codes 10 to 254 for its advance; the glyphs' textures and
+// lists are made when first drawn (makeGlyphs), each as createGlyphLists makes it.
+// Throws std::runtime_error with a fixed message on a FreeType failure (a glyph
+// that cannot be loaded throws at its code, the advances below it filled), and
+// with fontSizeTooLarge, before opening anything, for a size that does not fit.
 void createFont(Font& font, const std::string& path, int size);
+// Makes the texture and list of every glyph of text not made yet, in the current
+// GL context. A glyph FreeType cannot render then draws nothing and still advances.
+// Nothing for a font not created, nor while a display list is being compiled (no
+// list can be made then): text printed into a list runs, when the list is called,
+// the glyph lists made by then, so its glyphs are drawn or made with makeGlyphs first.
+void makeGlyphs(const Font& font, const std::string& text);
+// makeGlyphs for every code from 11 to 254.
+void makeAllGlyphs(const Font& font);
 // createFont with the fatal policy: a font that cannot be created ends the
 // program through fatalError with fontFailureMessage (its path and the message
 // createFont throws); one loaded before any window exists ends with
@@ -71,7 +84,8 @@ extern const char fontSizeTooLarge[];
 // A largestTextureSide of 0 or less (no answer from GL) bounds only the latter.
 bool fontSizeFits(int size, int largestTextureSide);
 
-// Reserves the lists and 255 textures, then builds the glyphs of codes 10 to 254.
+// Reserves the lists and 255 textures, then builds the glyphs of codes 10 to 254
+// at once (each marked made).
 void createGlyphLists(Font& font);
 // Renders one glyph into its texture and compiles its list; returns its advance
 // in pixels (0 for codes 10 and below).

@@ -1,4 +1,5 @@
-// Text drawing: one glCallLists over the text's bytes with the font's list base,
+// Text drawing: the text's glyphs made if they are drawn for the first time, then
+// one glCallLists over the text's bytes with the font's list base,
 // under a pixel projection of the viewport. The final transform of a glyph vertex
 // is translation (x, y) after the caller's modelview after the scaling.
 //
@@ -71,6 +72,7 @@ void printText(const Font& font, float x, float y, const std::string& text, floa
   // A font never created has no lists (GL never names a list 0); with base 0 the
   // bytes would run other fonts' lists.
   if (font.listBase == 0) return;
+  makeGlyphs(font, text);  // the glyphs drawn for the first time
   pushPixelProjection();
   pushGlyphState(font);
   drawGlyphs(x, y, text, scale);

@@ -5,6 +5,8 @@
 // tells which picture it shows.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "game/field.h"
@@ -132,13 +134,103 @@ TEST_F(Drawing, PlayingFieldPictureFromItsCornerAtScale063) {
 
 TEST_F(Drawing, GameFrameStartsWithTheWindowBackground) {
   spriteTable[kWindowBackgroundSprite] = Sprite{0, 1024, 768, false};
-  for (bool running : {false, true}) {
+  gameRunning = false;
+  std::vector<DrawnQuad> quads = recordQuads(gameFrame);
+  ASSERT_FALSE(quads.empty());
+  EXPECT_EQ(quads[0].left, 0);
+  EXPECT_EQ(quads[0].bottom, 0);
+  EXPECT_EQ(quads[0].right, 1024);
+  EXPECT_EQ(quads[0].top, 768);
+}
+
+// During play the window background is drawn only where the opaque field picture,
+// drawn next, leaves it visible: together they cover every pixel of the window.
+TEST_F(Drawing, DuringPlayTheBackgroundAndTheFieldTogetherCoverTheWindow) {
+  const float kShift = 100;  // the whole field picture in view, uncut
+  useSceneProjection(kShift, 2048, 1536);
+  spriteTable[kWindowBackgroundSprite] = Sprite{0, 1024, 768, false};
+  spriteTable[kFieldBackgroundSprite] = Sprite{0, 1096, 1068, false};
+  gameRunning = true;
+  std::vector<DrawnQuad> quads = recordQuads(gameFrame);
+  size_t field = 0;
+  while (field < quads.size() && std::fabs(quads[field].width() - 0.63f * 1096) > 1e-3f) ++field;
+  ASSERT_LT(field, quads.size()) << "the field picture is drawn";
+  ASSERT_GE(field, 1u);
+  auto covers = [&](const DrawnQuad& q, float x, float y) {
+    return q.left - kShift <= x && x <= q.right - kShift && q.bottom - kShift <= y &&
+           y <= q.top - kShift;
+  };
+  double backgroundArea = 0;
+  for (size_t i = 0; i < field; ++i) {
+    EXPECT_FALSE(quads[i].piece);
+    EXPECT_GE(quads[i].left - kShift, 0);
+    EXPECT_GE(quads[i].bottom - kShift, 0);
+    EXPECT_LE(quads[i].right - kShift, 1024);
+    EXPECT_LE(quads[i].top - kShift, 768);
+    backgroundArea += quads[i].width() * quads[i].height();
+  }
+  for (int y = 0; y < 768; y += 3) {
+    for (int x = 0; x < 1024; x += 3) {
+      const float cx = x + 0.5f, cy = y + 0.5f;  // pixel centres decide what is drawn
+      bool covered = covers(quads[field], cx, cy);
+      for (size_t i = 0; i < field && !covered; ++i) covered = covers(quads[i], cx, cy);
+      ASSERT_TRUE(covered) << "pixel " << x << ", " << y;
+    }
+  }
+  EXPECT_LT(backgroundArea, 0.5 * 1024 * 768) << "what the field hides is not drawn";
+}
+
+namespace {
+
+std::vector<unsigned char> windowPixels() {
+  glFinish();
+  std::vector<unsigned char> pixels(1024 * 768 * 4);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, 1024, 768, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  return pixels;
+}
+
+// The window background whole, then the field picture, as the frame's steps state them.
+std::vector<unsigned char> wholeBackgroundUnderField(const float clear[4]) {
+  glClearColor(clear[0], clear[1], clear[2], clear[3]);
+  glClear(GL_COLOR_BUFFER_BIT);
+  drawSpriteFromCorner(spriteTable[kWindowBackgroundSprite], 0, 0, 1, 1);
+  drawSpriteFromCorner(spriteTable[kFieldBackgroundSprite], fieldOriginX, fieldOriginY, 0.63f,
+                       0.63f);
+  return windowPixels();
+}
+
+std::vector<unsigned char> drawnBackgroundUnderField(const float clear[4]) {
+  glClearColor(clear[0], clear[1], clear[2], clear[3]);
+  glClear(GL_COLOR_BUFFER_BIT);
+  drawWindowBackground();
+  drawSpriteFromCorner(spriteTable[kFieldBackgroundSprite], fieldOriginX, fieldOriginY, 0.63f,
+                       0.63f);
+  return windowPixels();
+}
+
+size_t differingPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+  size_t differing = 0;
+  for (size_t i = 0; i < a.size(); i += 4) {
+    if (std::memcmp(&a[i], &b[i], 4) != 0) ++differing;
+  }
+  return differing;
+}
+
+}  // namespace
+
+// With the game's own pictures, every one of the 786,432 pixels is the one the
+// whole window background under the field gives, on either screen; a clear
+// colour no picture holds would show through any pixel left out.
+TEST(WindowBackground, EveryPixelAsTheWholePictureUnderTheField) {
+  useSceneProjection();
+  if (!loadRealSpritesOrSizes()) GTEST_SKIP() << "the game's pictures are not built";
+  const float magenta[4] = {1, 0, 1, 1};
+  for (bool running : {true, false}) {
     gameRunning = running;
-    std::vector<DrawnQuad> quads = recordQuads(gameFrame);
-    ASSERT_FALSE(quads.empty());
-    EXPECT_EQ(quads[0].left, 0);
-    EXPECT_EQ(quads[0].bottom, 0);
-    EXPECT_EQ(quads[0].right, 1024);
-    EXPECT_EQ(quads[0].top, 768);
+    std::vector<unsigned char> whole = wholeBackgroundUnderField(magenta);
+    std::vector<unsigned char> drawn = drawnBackgroundUnderField(magenta);
+    EXPECT_EQ(differingPixels(whole, drawn), 0u) << (running ? "play" : "title");
   }
 }

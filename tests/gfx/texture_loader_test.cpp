@@ -4,10 +4,14 @@
 // picture loaded before any window exists.
 #include "gfx/texture_loader.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/picture_fixtures.h"
 #include "tests/support/test_support.h"
@@ -78,6 +82,62 @@ TEST(LoadTextureFatal, NamedPipeIsNeverOpened) {
   EXPECT_FALSE(end.timedOut);
   EXPECT_EQ(end.exitStatus, 0);
   EXPECT_EQ(end.report, path);
+}
+
+// The threads of the calling process, from /proc/self/task.
+int threadCount() {
+  int count = 0;
+  DIR* tasks = opendir("/proc/self/task");
+  if (tasks == nullptr) return -1;
+  while (dirent* entry = readdir(tasks)) {
+    if (entry->d_name[0] != '.') ++count;
+  }
+  closedir(tasks);
+  return count;
+}
+
+// Pictures are decoded ahead on threads only where another processor can run
+// them: a process held to one processor starts none (loadTexture decodes there).
+TEST(PrefetchPictures, StartsThreadsOnlyWithMoreThanOneProcessor) {
+  TempDir dir;
+  const std::string png = dir.file("ahead.png");
+  // Large enough that its decoding outlasts the thread count taken right after.
+  const int side = 1500;
+  picturefixtures::Bytes pixels(static_cast<size_t>(side) * side * 4);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>(i * 7 % 251);
+  ASSERT_TRUE(picturefixtures::writePng(png, side, side, 4, pixels));
+  cpu_set_t usable;
+  CPU_ZERO(&usable);
+  ASSERT_EQ(sched_getaffinity(0, sizeof usable, &usable), 0);
+  struct Case {
+    bool oneProcessor;
+    int exitStatus;  // the child's threads after prefetchPictures
+  };
+  std::vector<Case> cases = {{true, 1}};
+  if (CPU_COUNT(&usable) > 1) cases.push_back({false, 2});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.oneProcessor ? "one processor" : "all processors");
+    ChildEnd end = runInChild(
+        dir.path(),
+        [&] {
+          if (c.oneProcessor) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+              if (CPU_ISSET(cpu, &usable)) {
+                CPU_SET(cpu, &one);
+                break;
+              }
+            }
+            if (sched_setaffinity(0, sizeof one, &one) != 0) _exit(90);
+          }
+          prefetchPictures({png});
+          _exit(threadCount() >= 2 ? 2 : threadCount());
+        },
+        60);
+    EXPECT_FALSE(end.timedOut);
+    EXPECT_EQ(end.exitStatus, c.exitStatus);
+  }
 }
 
 TEST(BmpMakersFatal, MissingFileEndsWithItsPath) {

@@ -276,6 +276,34 @@ TEST(SortWithNaNTest, InputWithoutNaNSortsBitForBitAsThePlainMergeSort) {
   }
 }
 
+// The shapes the benchmark times, large enough for every level of the recursion,
+// with and without zeros of both signs (the only equal values whose order shows),
+// sorted apart and in place: the bytes are the plain merge sort's.
+TEST(SortWithNaNTest, LargeShapesSortBitForBitAsThePlainMergeSort) {
+  std::mt19937 random(31415);
+  std::uniform_real_distribution<float> wide(-1e6f, 1e6f);
+  const int n = 3001;
+  for (int shape = 0; shape < 4; ++shape) {
+    for (bool bothZeros : {false, true}) {
+      Floats values(n);
+      for (int i = 0; i < n; ++i) {
+        values[i] = shape == 0   ? wide(random)
+                    : shape == 1 ? float(i)
+                    : shape == 2 ? float(n - i)
+                                 : float(random() % 5);
+      }
+      if (bothZeros) {
+        for (int i = 0; i < n; i += 7) values[i] = (i / 7) % 2 ? 0.0f : -0.0f;
+      }
+      Floats expected(n);
+      plainMergeSort(values.data(), n, expected.data(), [](float x, float y) { return x > y; });
+      ASSERT_TRUE(sameBits(sortedByMerge(values), expected)) << "shape " << shape << bothZeros;
+      sorter.sortValues(values.data(), n, values.data());
+      ASSERT_TRUE(sameBits(values, expected)) << "in place, shape " << shape << bothZeros;
+    }
+  }
+}
+
 struct RankResult {
   Floats sorted;
   Ints order;

@@ -133,6 +133,7 @@ TEST(FontGlyphs, TextureHoldsTheRenderedGlyphTopLeftWithLinearFilters) {
   const Font& font = dejaVu60();
   ReferenceGlyph reference = referenceGlyph(font.face, 'A');
   ASSERT_GT(reference.width, 1);
+  makeGlyphs(font, "A");
   TextureImage image = readTexture(font.textures[int{'A'}]);
   GlyphTextureLayout expected = glyphTextureLayout(reference.width, reference.rows);
   EXPECT_EQ(image.width, expected.width);
@@ -161,6 +162,7 @@ TEST(FontGlyphs, TextureHoldsTheRenderedGlyphTopLeftWithLinearFilters) {
 
 TEST(FontGlyphs, SpaceHasAOneTexelTextureAndStillAdvances) {
   const Font& font = dejaVu60();
+  makeGlyphs(font, " ");
   TextureImage image = readTexture(font.textures[int{' '}]);
   EXPECT_EQ(image.width, 1);
   EXPECT_EQ(image.height, 1);
@@ -199,6 +201,7 @@ TEST(Windows1252, FontBytesDrawTheGlyphsOfTheirCharacters) {
   for (const auto& c : cases) {
     ASSERT_NE(FT_Get_Char_Index(font.face, c.second), 0u) << std::hex << c.second;
     ReferenceGlyph reference = referenceGlyph(font.face, c.second);
+    makeGlyphs(font, std::string(1, static_cast<char>(c.first)));
     TextureImage image = readTexture(font.textures[c.first]);
     std::vector<int> top;
     for (int j = 0; j < reference.rows; ++j) {
@@ -306,18 +309,89 @@ TEST(CreateFont, RecordsSizeAndKeepsTheTableDefaults) {
   EXPECT_EQ(font.face->size->metrics.x_ppem, 80) << "size 60 at 96 dpi is an 80-pixel em";
 }
 
+// Creation measures every advance and renders nothing: a glyph's texture and list
+// stay empty until the glyph is drawn, and drawing makes only the glyphs drawn.
+TEST(CreateFont, MakesEachGlyphWhenItIsFirstDrawn) {
+  testsupport::ensureGlContext();
+  Font font;
+  createFont(font, texttest::kDejaVuSans, 30);
+  for (int code = 11; code < glyphTextureCount; ++code) {
+    ASSERT_FALSE(font.glyphMade[code]) << code;
+    ASSERT_FALSE(glIsTexture(font.textures[code])) << "nothing uploaded for code " << code;
+  }
+  EXPECT_GT(font.advance[int{'W'}], font.advance[int{'i'}]) << "advances are there at once";
+  EXPECT_TRUE(texttest::feedbackVertices([&] { glCallList(font.listBase + 'A'); }).empty());
+
+  glColor3f(1, 1, 1);
+  const std::vector<texttest::Point> drawn =
+      texttest::feedbackVertices([&] { printText(font, 10, 10, "AVA", 1); });
+  EXPECT_EQ(drawn.size(), 3u * 6u) << "three quads, as two triangles each";
+  for (int code = 11; code < glyphTextureCount; ++code) {
+    EXPECT_EQ(font.glyphMade[code], code == 'A' || code == 'V') << code;
+  }
+  EXPECT_GT(readTexture(font.textures[int{'V'}]).width, 1);
+  const std::vector<texttest::Point> again =
+      texttest::feedbackVertices([&] { printText(font, 10, 10, "AVA", 1); });
+  ASSERT_EQ(again.size(), drawn.size());
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    EXPECT_EQ(again[i].x, drawn[i].x);
+    EXPECT_EQ(again[i].y, drawn[i].y);
+  }
+  releaseFont(font);
+}
+
+// Text printed into a display list being compiled makes no glyph there (that would
+// nest list compilations and end the caller's list early): the caller's list
+// compiles whole, and runs the glyphs once they are made.
+TEST(CreateFont, TextCompiledIntoAListLeavesTheListWholeAndDrawsGlyphsMadeLater) {
+  testsupport::ensureGlContext();
+  Font font;
+  createFont(font, texttest::kDejaVuSans, 30);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  glColor3f(1, 1, 1);
+  const GLuint outer = glGenLists(1);
+  glNewList(outer, GL_COMPILE);
+  printText(font, 10, 10, "AV", 1);
+  GLint compiling = 0;
+  glGetIntegerv(GL_LIST_INDEX, &compiling);
+  EXPECT_EQ(static_cast<GLuint>(compiling), outer) << "the caller's list is still open";
+  glEndList();
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  EXPECT_FALSE(font.glyphMade[int{'A'}]);
+  EXPECT_FALSE(font.glyphMade[int{'V'}]);
+
+  makeGlyphs(font, "AV");
+  const std::vector<texttest::Point> direct =
+      texttest::feedbackVertices([&] { printText(font, 10, 10, "AV", 1); });
+  const std::vector<texttest::Point> replayed =
+      texttest::feedbackVertices([&] { glCallList(outer); });
+  ASSERT_EQ(direct.size(), 2u * 6u);
+  ASSERT_EQ(replayed.size(), direct.size());
+  for (size_t i = 0; i < direct.size(); ++i) {
+    EXPECT_EQ(replayed[i].x, direct[i].x);
+    EXPECT_EQ(replayed[i].y, direct[i].y);
+  }
+  glDeleteLists(outer, 1);
+  releaseFont(font);
+}
+
 struct FitCase {
   int size;
   int largestTextureSide;
   bool fits;
 };
 
-// createFont renders on worker threads where it can; every code must come out as
-// createGlyphLists builds it on the caller's thread: advance, texture and quad.
+// createFont measures the advances and leaves each glyph to be made when it is
+// first drawn; every code printed must then come out as createGlyphLists builds
+// it at once: advance, texture and quad.
 TEST(CreateFont, BuildsEveryGlyphAsCreateGlyphListsDoes) {
   testsupport::ensureGlContext();
   Font together;
   createFont(together, texttest::kDejaVuSans, 30);
+  std::string everyCode;
+  for (int code = 1; code < 256; ++code) everyCode += static_cast<char>(code);
+  printText(together, 0, 0, everyCode, 1);
   Font alone;
   ASSERT_EQ(FT_Init_FreeType(&alone.library), 0);
   ASSERT_EQ(FT_New_Face(alone.library, texttest::kDejaVuSans, 0, &alone.face), 0);
@@ -417,6 +491,7 @@ TEST(ReleaseFont, GivesBackEveryTextureAndListAndTheFontCanBeMadeAgain) {
   Font font;
   font.lineSpacing = 1.5f;
   createFont(font, texttest::kDejaVuSans, 20);
+  makeAllGlyphs(font);
   std::vector<GLuint> textures = textureNames(font);
   GLuint listBase = font.listBase;
   ASSERT_TRUE(glIsTexture(textures['A']));
@@ -431,6 +506,7 @@ TEST(ReleaseFont, GivesBackEveryTextureAndListAndTheFontCanBeMadeAgain) {
   createFont(font, texttest::kDejaVuSans, 20);
   EXPECT_EQ(font.size, 20);
   EXPECT_GT(font.advance['A'], 0);
+  makeGlyphs(font, "A");
   EXPECT_TRUE(glIsTexture(font.textures['A']));
   EXPECT_TRUE(glIsList(font.listBase + 'A'));
   std::vector<GLuint> again = textureNames(font);
