@@ -105,42 +105,6 @@ bool copyChunks(FILE* in, ChunkWriter& out, const ByteConversion* convert) {
   return !std::ferror(in);
 }
 
-}  // namespace
-
-CopyResult writeConvertedCopy(const std::string& source, const std::string& destination,
-                              const ByteConversion& convert) {
-  struct stat info;
-  FILE* in = openRegularFile(source, info);
-  if (in == nullptr) return CopyResult::failed;
-  std::string whole;
-  bool inPlace = isSameFile(info, destination);
-  if (inPlace) {
-    WholeRead read = readOpenFileUpTo(in, static_cast<uint64_t>(info.st_size), whole);
-    std::fclose(in);
-    if (read == WholeRead::tooLarge) return CopyResult::tooLarge;
-    if (read == WholeRead::failed) return CopyResult::failed;
-  }
-  FILE* out = openNative(destination, "wb");
-  if (out == nullptr) {
-    if (!inPlace) std::fclose(in);
-    return CopyResult::failed;
-  }
-  ChunkWriter writer(out);
-  bool read = true;
-  if (inPlace) {
-    std::string scratch;
-    for (size_t at = 0; at < whole.size(); at += kChunkSize) {
-      writeChunk(whole.data() + at, std::min(kChunkSize, whole.size() - at), &convert, writer,
-                 scratch);
-    }
-  } else {
-    read = copyChunks(in, writer, &convert);
-    std::fclose(in);
-  }
-  return writer.finish() && read ? CopyResult::copied : CopyResult::failed;
-}
-
-namespace {
 // The existing regular file at target open for writing over it, not emptied, once the
 // disk has given it the blocks for length bytes: a disk too full for the copy leaves
 // the old content as it was. Null, the file unchanged, where the space is not there.
@@ -219,4 +183,37 @@ bool copyFileNative(const std::string& source, const std::string& destination) {
   copied = copied && std::rename(temporary.name.c_str(), target.c_str()) == 0;
   if (!copied) unlink(temporary.name.c_str());
   return copied;
+}
+
+CopyResult writeConvertedCopy(const std::string& source, const std::string& destination,
+                              const ByteConversion& convert) {
+  struct stat info;
+  FILE* in = openRegularFile(source, info);
+  if (in == nullptr) return CopyResult::failed;
+  std::string whole;
+  bool inPlace = isSameFile(info, destination);
+  if (inPlace) {
+    WholeRead read = readOpenFileUpTo(in, static_cast<uint64_t>(info.st_size), whole);
+    std::fclose(in);
+    if (read == WholeRead::tooLarge) return CopyResult::tooLarge;
+    if (read == WholeRead::failed) return CopyResult::failed;
+  }
+  FILE* out = openNative(destination, "wb");
+  if (out == nullptr) {
+    if (!inPlace) std::fclose(in);
+    return CopyResult::failed;
+  }
+  ChunkWriter writer(out);
+  bool read = true;
+  if (inPlace) {
+    std::string scratch;
+    for (size_t at = 0; at < whole.size(); at += kChunkSize) {
+      writeChunk(whole.data() + at, std::min(kChunkSize, whole.size() - at), &convert, writer,
+                 scratch);
+    }
+  } else {
+    read = copyChunks(in, writer, &convert);
+    std::fclose(in);
+  }
+  return writer.finish() && read ? CopyResult::copied : CopyResult::failed;
 }

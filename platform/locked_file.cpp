@@ -1,7 +1,6 @@
 // Locked rewrites over POSIX; see platform/locked_file.h.
 #include "platform/locked_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -47,15 +46,11 @@ void removeStaleTemporaries(const std::string& target) {
   size_t slash = target.find_last_of('/');
   const std::string fileName = slash == std::string::npos ? target : target.substr(slash + 1);
   const std::string folder = folderOf(target);
-  DIR* stream = opendir(folder.c_str());
-  if (stream == nullptr) return;
-  std::vector<std::string> stale;
-  while (dirent* entry = readdir(stream)) {
-    if (isTemporaryNameOf(entry->d_name, fileName)) stale.push_back(entry->d_name);
+  for (const std::string& name : entryNamesNative(folder)) {
+    if (isTemporaryNameOf(name, fileName)) {
+      unlink((slash == std::string::npos ? name : folder + name).c_str());
+    }
   }
-  closedir(stream);
-  for (const std::string& name : stale)
-    unlink((slash == std::string::npos ? name : folder + name).c_str());
 }
 
 enum class Replacement { done, notHere, failed };
