@@ -7,10 +7,6 @@
 // a time. See bmp_reader.h.
 #include "gfx/bmp_reader.h"
 
-#include <GL/gl.h>
-#include <GL/glx.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/current_gl_context.h"
 #include "platform/native_path.h"
 #include "util/fatal_error.h"
 #include "util/file_tools.h"
@@ -109,10 +106,10 @@ class FileSource {
   // Bytes a regular file holds from the position on; SIZE_MAX for other files
   // (pipes, devices), whose length shows only while they are read.
   size_t knownBytes() const {
-    struct stat status;
-    if (fstat(fileno(file_), &status) != 0 || !S_ISREG(status.st_mode)) return SIZE_MAX;
+    uint64_t size = 0;
+    if (!regularOpenFileSize(file_, size)) return SIZE_MAX;
     const off_t at = ftello(file_);
-    return at >= 0 && status.st_size > at ? static_cast<size_t>(status.st_size - at) : 0;
+    return at >= 0 && size > static_cast<uint64_t>(at) ? static_cast<size_t>(size - at) : 0;
   }
   // The next wanted bytes or those up to the end of the file (got); valid until the
   // next call.
@@ -678,9 +675,7 @@ void decodeBmpSize(const unsigned char* bytes, size_t size, int32_t& width, int3
 }
 
 int32_t largestBmpSide() {
-  if (glXGetCurrentContext() == nullptr) return kSideWithoutContext;
-  GLint largest = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  const int32_t largest = largestTextureSide();
   return largest > 0 ? largest : kSideWithoutContext;
 }
 

@@ -1,6 +1,7 @@
-// Path conversion, stat probes and a non-blocking fopen over POSIX.
+// Path conversion, stat probes, a non-blocking fopen and whole-file reads over POSIX.
 #include "platform/native_path.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -58,6 +60,20 @@ bool regularFileSizeNative(const std::string& nativeName, uint64_t& size) {
   return true;
 }
 
+bool isNonFolderEntryNative(const std::string& nativeName) {
+  struct stat info;
+  return lstat(nativeName.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+std::vector<std::string> entryNamesNative(const std::string& nativeFolder) {
+  std::vector<std::string> names;
+  DIR* stream = opendir(nativeFolder.c_str());
+  if (stream == nullptr) return names;
+  while (dirent* entry = readdir(stream)) names.push_back(entry->d_name);
+  closedir(stream);
+  return names;
+}
+
 FILE* openNative(const std::string& nativeName, const char* mode) {
   int flags = 0;
   bool reads = false;
@@ -97,4 +113,56 @@ uint64_t openFileSize(FILE* file) {
   struct stat info;
   if (file == nullptr || fstat(fileno(file), &info) != 0) return 0;
   return static_cast<uint64_t>(info.st_size);
+}
+
+bool regularOpenFileSize(FILE* file, uint64_t& size) {
+  struct stat info;
+  if (file == nullptr || fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  size = static_cast<uint64_t>(info.st_size);
+  return true;
+}
+
+namespace {
+const size_t kChunkSize = size_t{1} << 20;
+
+// readOpenFileUpTo for either kind of byte container.
+template <typename Bytes>
+WholeRead readChunks(FILE* file, uint64_t length, Bytes& bytes) {
+  try {
+    if (length > bytes.max_size() - bytes.size()) return WholeRead::tooLarge;
+    bytes.reserve(bytes.size() + static_cast<size_t>(length));
+    std::vector<char> chunk(kChunkSize);
+    size_t got = 0;
+    for (uint64_t left = length; left > 0; left -= got) {
+      got = std::fread(chunk.data(), 1, static_cast<size_t>(std::min<uint64_t>(left, kChunkSize)),
+                       file);
+      if (got == 0) break;
+      bytes.insert(bytes.end(), chunk.data(), chunk.data() + got);
+    }
+  } catch (const std::exception&) {  // bad_alloc or length_error
+    bytes.clear();
+    bytes.shrink_to_fit();
+    return WholeRead::tooLarge;
+  }
+  // The end of the file, or a read error that fread also answers with nothing.
+  return std::ferror(file) ? WholeRead::failed : WholeRead::whole;
+}
+}  // namespace
+
+WholeRead readOpenFileUpTo(FILE* file, uint64_t length, std::string& bytes) {
+  return readChunks(file, length, bytes);
+}
+
+WholeRead readOpenFileUpTo(FILE* file, uint64_t length, std::vector<unsigned char>& bytes) {
+  return readChunks(file, length, bytes);
+}
+
+WholeRead readWholeFileNative(const std::string& nativeName, std::string& bytes) {
+  bytes.clear();
+  FILE* file = openNative(nativeName, "rb");
+  if (file == nullptr) return WholeRead::failed;
+  WholeRead read = readChunks(file, openFileSize(file), bytes);
+  std::fclose(file);
+  if (read == WholeRead::failed) bytes.clear();
+  return read;
 }

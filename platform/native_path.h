@@ -1,5 +1,5 @@
-// Paths as the system takes them, probes that never open a file, and an open
-// that never waits.
+// Paths as the system takes them, probes that never open a file, an open that
+// never waits, and whole-file reads over it.
 //
 // The toolkit writes paths with '/' or '\\' between folders (folderOf, the
 // full-path prefix of a listing); nativePath turns every '\\' into '/', and every
@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // The path with every '\\' turned into '/', as handed to the system's own calls.
 std::string nativePath(const std::string& path);
@@ -26,6 +27,13 @@ std::string nativePath(const std::string& path);
 bool isReadableRegularFileNative(const std::string& nativeName);
 // True, with its length in bytes, if the system name is a regular file.
 bool regularFileSizeNative(const std::string& nativeName, uint64_t& size);
+
+// True if an entry other than a folder stands at the system name: a file, a link
+// (dangling or not, never followed), a pipe or a device.
+bool isNonFolderEntryNative(const std::string& nativeName);
+// Every entry name of the system folder, in the order the system lists them ("." and
+// ".." included); none if it cannot be opened.
+std::vector<std::string> entryNamesNative(const std::string& nativeFolder);
 
 // fopen with the C modes "r", "w", "a", each with an optional 'b' and '+', on the
 // exact system name, except that it never blocks: a mode that reads gives null
@@ -37,3 +45,20 @@ FILE* openPath(const std::string& path, const char* mode);
 
 // Length of the open stream's file in bytes (fstat); 0 if it cannot be taken.
 uint64_t openFileSize(FILE* file);
+
+// True, with its length in bytes, if the open stream's file is a regular file.
+bool regularOpenFileSize(FILE* file, uint64_t& size);
+
+// What a whole-file read came to: every byte there, a read error, or more bytes than
+// memory holds.
+enum class WholeRead { whole, failed, tooLarge };
+
+// Appends at most length bytes of the open file from its position, read in chunks of
+// 1 MiB (only the bytes actually there, should the file have shrunk). failed if a
+// read went wrong; tooLarge, the bytes emptied, if they cannot be held in memory.
+WholeRead readOpenFileUpTo(FILE* file, uint64_t length, std::string& bytes);
+WholeRead readOpenFileUpTo(FILE* file, uint64_t length, std::vector<unsigned char>& bytes);
+// The whole regular file at the system name, as long as it is when opened (through
+// openNative: anything but a regular file is never opened); failed, bytes empty, if
+// it cannot be opened or read.
+WholeRead readWholeFileNative(const std::string& nativeName, std::string& bytes);

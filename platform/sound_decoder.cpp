@@ -136,17 +136,11 @@ FileKind kindOf(const unsigned char* head, size_t size) {
 }
 
 // The whole open file, at most the length it had when opened; false for a file
-// beyond kMostFileBytes or one that cannot be held in memory.
+// beyond kMostFileBytes, one that cannot be held in memory or a read error.
 bool readWholeFile(FILE* file, std::vector<unsigned char>& bytes) {
   const uint64_t length = openFileSize(file);
   if (length > kMostFileBytes) return false;
-  try {
-    bytes.resize(static_cast<size_t>(length));
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-  return true;
+  return readOpenFileUpTo(file, length, bytes) == WholeRead::whole;
 }
 
 // ---- The Ogg byte source: libvorbisfile reads, seeks and tells on the decoder's copy.

@@ -17,11 +17,7 @@
 #include <string>
 
 #include "platform/native_path.h"  // nativePath, which the path calls here apply
-
-using HANDLE = void*;
-
-// The value FindFirstFileA returns when nothing matches or the folder cannot be read.
-inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
+#include "platform/win32_handle.h"
 
 const uint32_t FILE_ATTRIBUTE_DIRECTORY = 0x10;
 const uint32_t FILE_ATTRIBUTE_NORMAL = 0x80;
