@@ -67,7 +67,7 @@ class PicturePreloader {
   static void finishLiveOnes();
 
   std::vector<Picture> pictures_;
-  PicturePreloader* outer_;  // the preloader consulted before this one, if any
+  PicturePreloader* outer_;  // the live one made before this one (consulted after it), if any
 };
 
 // Alpha of a BMP texture: none (opaque GL_RGB8), 0 for pure black and 255 otherwise,
