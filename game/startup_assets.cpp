@@ -37,10 +37,11 @@ const char* const gameFonts[gameFontCount] = {
 };
 
 void loadGamePictures() {
-  // The large pictures are decoded on threads while the ones before them upload.
+  // The large pictures are decoded on threads while the ones before them upload;
+  // the preloader lives for the loading and its threads end with it.
   std::vector<std::string> paths;
   for (const PictureEntry& picture : gamePictures) paths.push_back(picture.path);
-  prefetchPictures(paths);
+  const PicturePreloader preloader(paths);
   for (const PictureEntry& picture : gamePictures) {
     app.loadSprite(picture.path, picture.slot, picture.blackIsTransparent);
   }

@@ -23,7 +23,8 @@ extern const PictureEntry gamePictures[gamePictureCount];
 // Font files of font-table entries 0 to 3.
 extern const char* const gameFonts[gameFontCount];
 
-// Loads the 18 pictures, in order, each into its slot with app.loadSprite.
+// Loads the 18 pictures, in order, each into its slot with app.loadSprite; the
+// large ones are decoded ahead by a PicturePreloader that lives for the call.
 void loadGamePictures();
 // Creates the four fonts, entries 0 to 3 in order, at gameFontSize.
 void loadGameFonts();

@@ -2,8 +2,6 @@
 // conversion to packed RGBA / RGB rows, and the pictures decoded ahead.
 #include "gfx/texture_loader.h"
 
-#include <sched.h>
-
 #include <SDL/SDL.h>
 #include <SDL/SDL_image.h>
 
@@ -16,6 +14,7 @@
 #include "gfx/bmp_reader.h"
 #include "gfx/window_first.h"
 #include "platform/native_path.h"
+#include "platform/processor_count.h"
 #include "util/fatal_error.h"
 #include "util/file_tools.h"
 #include "util/path_tools.h"
@@ -118,7 +117,7 @@ void uploadSurface(SDL_Surface* surface, GLint internalFormat, GLenum format) {
 
 // The picture decoded by SDL_image and converted to the packed layout (RGBA for
 // PNG, RGB otherwise) unless the decoder made it already; null when either fails.
-// Touches no GL and no shared state, so it also runs on the prefetch threads.
+// Touches no GL and no shared state, so it also runs on the preloaders' threads.
 SDL_Surface* decodeInPackedLayout(const std::string& nativeFile, bool isPng) {
   SDL_Surface* decoded = IMG_Load(nativeFile.c_str());
   if (decoded == nullptr) return nullptr;
@@ -129,24 +128,9 @@ SDL_Surface* decodeInPackedLayout(const std::string& nativeFile, bool isPng) {
   return converted;
 }
 
-// Pictures being decoded ahead by prefetchPictures, each taken once by loadTexture.
-struct PrefetchedPicture {
-  std::string path;
-  std::future<SDL_Surface*> surface;
-};
-std::vector<PrefetchedPicture> prefetched;
-
-// The surface decoded ahead for path (waiting for it), or null when there is none
-// or it could not be decoded.
-SDL_Surface* takePrefetched(const std::string& path) {
-  for (auto entry = prefetched.begin(); entry != prefetched.end(); ++entry) {
-    if (entry->path != path) continue;
-    SDL_Surface* surface = entry->surface.get();
-    prefetched.erase(entry);
-    return surface;
-  }
-  return nullptr;
-}
+// The latest preloader alive, the one consulted first; the others follow
+// through their outer_ links.
+PicturePreloader* latestPreloader = nullptr;
 
 // The extension of path in lower case, which picks the road a picture takes.
 std::string lowerCaseExtension(const std::string& path) {
@@ -158,7 +142,7 @@ std::string lowerCaseExtension(const std::string& path) {
 // The SDL_image road: the picture decoded ahead or decoded now, its size into the
 // record, uploaded. Returns the blend flag.
 bool decodedPictureTexture(Sprite& slot, const std::string& path, bool isPng, GLuint& texture) {
-  SDL_Surface* converted = takePrefetched(path);
+  SDL_Surface* converted = PicturePreloader::takeDecoded(path);
   if (converted == nullptr) converted = decodeInPackedLayout(nativePath(path), isPng);
   if (converted == nullptr) fatalError(undecodablePictureMessage(path, IMG_GetError()));
   requireWindowFor(path);
@@ -204,33 +188,75 @@ void loadTexture(Sprite& slot, const std::string& path, bool blackIsTransparent)
   slot.texture = static_cast<int32_t>(texture);
 }
 
-namespace {
+struct PicturePreloader::Picture {
+  std::string path;
+  std::future<SDL_Surface*> surface;
+};
 
-// The number of processors this process may run on (1 when it cannot be read).
-int usableProcessors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  return CPU_COUNT(&set);
-}
-
-}  // namespace
-
-void prefetchPictures(const std::vector<std::string>& paths) {
+PicturePreloader::PicturePreloader(const std::vector<std::string>& paths)
+    : outer_(latestPreloader) {
+  latestPreloader = this;
+  // An exit while preloaders live (fatalError) would leave their threads decoding
+  // while the process ends: the exit waits for them first.
+  static const bool finishedAtExit = std::atexit(finishLiveOnes) == 0;
+  static_cast<void>(finishedAtExit);
   // The decoders are set up here, once, so the threads only read SDL_image's state.
   IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG);
   // On a single processor a decoding thread only takes turns with the uploads:
   // the same work plus the threads' own cost, so loadTexture decodes each picture
   // itself instead.
-  if (usableProcessors() < 2) return;
+  if (usableProcessorCount() < 2) return;
   for (const std::string& path : paths) {
     const std::string extension = lowerCaseExtension(path);
     // Only regular files are read ahead (never a pipe that would hold a thread);
     // BMP files are small and read by loadTexture itself.
     if (extension == "bmp" || !fileTools.fileExists(path)) continue;
-    prefetched.push_back(
-        PrefetchedPicture{path, std::async(std::launch::async, decodeInPackedLayout,
-                                           nativePath(path), extension == "png")});
+    pictures_.push_back(Picture{path, std::async(std::launch::async, decodeInPackedLayout,
+                                                 nativePath(path), extension == "png")});
+  }
+}
+
+PicturePreloader::~PicturePreloader() {
+  finish();
+  // Scoped preloaders end latest first; one ending out of that order is unlinked
+  // wherever it sits.
+  for (PicturePreloader** link = &latestPreloader; *link != nullptr; link = &(*link)->outer_) {
+    if (*link == this) {
+      *link = outer_;
+      break;
+    }
+  }
+}
+
+SDL_Surface* PicturePreloader::take(const std::string& path) {
+  for (auto picture = pictures_.begin(); picture != pictures_.end(); ++picture) {
+    if (picture->path != path) continue;
+    SDL_Surface* surface = picture->surface.get();
+    pictures_.erase(picture);
+    return surface;
+  }
+  return nullptr;
+}
+
+SDL_Surface* PicturePreloader::takeDecoded(const std::string& path) {
+  for (PicturePreloader* preloader = latestPreloader; preloader != nullptr;
+       preloader = preloader->outer_) {
+    if (SDL_Surface* surface = preloader->take(path)) return surface;
+  }
+  return nullptr;
+}
+
+void PicturePreloader::finish() {
+  for (Picture& picture : pictures_) {
+    if (SDL_Surface* surface = picture.surface.get()) SDL_FreeSurface(surface);
+  }
+  pictures_.clear();
+}
+
+void PicturePreloader::finishLiveOnes() {
+  for (PicturePreloader* preloader = latestPreloader; preloader != nullptr;
+       preloader = preloader->outer_) {
+    preloader->finish();
   }
 }
 

@@ -5,7 +5,8 @@
 // Textures are level 0 only, at the picture's own size, with nearest filtering;
 // rows are uploaded packed (no row padding). Decoded pictures in any layout are
 // converted first: to RGBA bytes for PNG, to RGB bytes for everything else.
-// Also here: the three BMP texture makers.
+// Also here: the pictures decoded ahead (PicturePreloader) and the three BMP
+// texture makers.
 // Depends on gfx/bmp_reader, SDL 1.2 + SDL_image 1.2, util/ probes and fatalError.
 #pragma once
 
@@ -29,14 +30,45 @@ void loadTexture(Sprite& slot, const std::string& path, bool blackIsTransparent)
 // Images/V.png: Unsupported image format".
 std::string undecodablePictureMessage(const std::string& path, const std::string& reason);
 
-// Starts decoding, on threads of their own, the pictures at paths that loadTexture
-// reads through SDL_image (every extension but BMP; regular files only), so that
-// the loadTexture calls that follow only upload them. Each picture decoded ahead
-// is used once, by the next loadTexture of the same path; one that cannot be
-// decoded ahead is read there as usual, with the usual failure. A process that may
-// run on one processor only decodes nothing ahead (loadTexture decodes each picture
-// itself, the same pixels). Needs no GL context.
-void prefetchPictures(const std::vector<std::string>& paths);
+// Pictures decoded ahead, on threads of their own, while the pictures before
+// them upload: the owner (the game's start-up) makes one for the paths it is
+// about to load and keeps it while it calls loadTexture. Only the pictures that
+// loadTexture reads through SDL_image are decoded ahead (every extension but BMP;
+// regular files only). While a preloader lives, loadTexture takes from it the
+// picture decoded ahead for its path, once, and only uploads it; one that could
+// not be decoded ahead is read there as usual, with the usual failure. A process
+// that may run on one processor only decodes nothing ahead (loadTexture decodes
+// each picture itself, the same pixels). Needs no GL context.
+//
+// Preloaders alive at once are consulted from the latest one out; they end in the
+// reverse order of their making, as scoped objects do. The destructor waits for
+// the threads still decoding and frees the pictures never taken; an exit while a
+// preloader lives (fatalError) waits for its threads first as well.
+struct SDL_Surface;
+class PicturePreloader {
+ public:
+  explicit PicturePreloader(const std::vector<std::string>& paths);
+  ~PicturePreloader();
+  PicturePreloader(const PicturePreloader&) = delete;
+  PicturePreloader& operator=(const PicturePreloader&) = delete;
+
+  // The picture a live preloader decoded ahead for path (waiting for its thread),
+  // handed over once: the caller frees it with SDL_FreeSurface. Null when no live
+  // preloader has one for path or it could not be decoded. loadTexture calls it.
+  static SDL_Surface* takeDecoded(const std::string& path);
+
+ private:
+  struct Picture;  // a path and its decoding thread's result
+  // This preloader's picture for path, as takeDecoded hands it over.
+  SDL_Surface* take(const std::string& path);
+  // Waits for every picture not taken and frees them.
+  void finish();
+  // finish for every preloader alive; run at exit.
+  static void finishLiveOnes();
+
+  std::vector<Picture> pictures_;
+  PicturePreloader* outer_;  // the live one made before this one (consulted after it), if any
+};
 
 // Alpha of a BMP texture: none (opaque GL_RGB8), 0 for pure black and 255 otherwise,
 // or the largest of red, green and blue (both GL_RGBA8).

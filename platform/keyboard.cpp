@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include "platform/keyboard_testing.h"
+
 namespace {
 
 unsigned char keyStates[256];
@@ -56,9 +58,14 @@ void platformKeyReleased(int code) {
   if (generic != 0 && !isDown(otherSideOf(code))) release(generic);
 }
 
+namespace {
+
+// Releases every key held (toggles kept): what losing the focus does.
 void platformReleaseAllKeys() {
   for (int code = 0; code < 256; ++code) release(code);
 }
+
+}  // namespace
 
 // ---- Keysyms to virtual-key codes
 

@@ -15,7 +15,8 @@
 // always gives the code its press gave. When the window gets the focus or the
 // pointer back, the server's report of the keyboard (sent right after) is made
 // the truth: keys up are released, keys down are held. When the focus leaves,
-// every key held is released.
+// every key held is released. Tests press keys by code and reset the snapshot
+// through platform/keyboard_testing.h.
 #pragma once
 
 #include "platform/virtual_keys.h"
@@ -23,21 +24,6 @@
 // Applies the window's pending key events, then copies the 256 key-state bytes
 // into keyStates. Always succeeds (returns 1).
 int GetKeyboardState(unsigned char* keyStates);
-
-// A key with this virtual-key code went down / up. A press of a key already down
-// (auto-repeat) changes nothing.
-void platformKeyPressed(int virtualKey);
-void platformKeyReleased(int virtualKey);
-
-// Forgets every key (all up, toggles cleared) and every pending event. For tests.
-void platformResetKeyboard();
-// Releases every key held (toggles kept): what losing the focus does.
-void platformReleaseAllKeys();
-
-// Virtual-key code of a key whose unshifted (first level) and shifted (second
-// level) keysyms in the current layout are given; numLock tells whether Num Lock
-// is on (the keypad's digits). 0 for a key with no code.
-int virtualKeyOfKeysyms(unsigned long unshifted, unsigned long shifted, bool numLock);
 
 // How many times F11 or Alt+Return went down in the watched window since the last call (counted
 // as the snapshot applies the window's events; repeats not counted). These keys still reach the

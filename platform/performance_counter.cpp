@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include "platform/performance_counter_testing.h"
+
 namespace {
 CounterSource counterSource = nullptr;
 const int64_t kCountsPerSecond = 1000000000;

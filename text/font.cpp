@@ -17,6 +17,8 @@
 #include "gfx/texture_loader.h"
 #include "gfx/window_first.h"
 #include "platform/native_path.h"
+#include "text/font_private.h"
+#include "text/font_testing.h"
 #include "util/fatal_error.h"
 #include "util/file_tools.h"
 
@@ -226,12 +228,14 @@ RenderedGlyph::RenderedGlyph(FT_Face face, unsigned char code) {
 
 RenderedGlyph::~RenderedGlyph() { FT_Done_Glyph(glyph_); }
 
+namespace {
+
+// The one glyph path: renders code's glyph into its texture and compiles its
+// list; returns its advance in pixels (0 for codes 10 and below).
 float buildGlyph(FT_Face face, unsigned char code, GLuint listBase, GLuint* textures) {
   if (code <= kLastCodeWithoutGlyph) return 0;
   return buildPreparedGlyph(prepareGlyph(face, code), code, listBase, textures);
 }
-
-namespace {
 
 void reserveGlyphNames(Font& font) {
   font.listBase = glGenLists(glyphListCount);

@@ -10,18 +10,20 @@
 // whose em in pixels is wider than the largest texture side is refused. The
 // game's fonts are never released; a font made for a while (a tool's) is given
 // back with releaseFont. Needs a current GL context while a font is created or
-// released. Dependencies: FreeType 2, OpenGL 1.1.
+// released. Dependencies: FreeType 2 (in the sources only: this header does not
+// include it; text/font_private.h does, for the text layer's own files), OpenGL 1.1.
 #pragma once
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_GLYPH_H
 
 #include <GL/gl.h>
 
 #include <string>
 
 #include "util/toolkit_limits.h"
+
+// FreeType's instance and face records: a Font holds them as FT_Library and
+// FT_Face (pointers to these) without its users including FreeType's headers.
+struct FT_LibraryRec_;
+struct FT_FaceRec_;
 
 // The characters every font is meant to cover, Windows-1252, 106 bytes, no space.
 // Constant-initialised so the font table can be built from it before main.
@@ -40,8 +42,8 @@ struct Font {
   GLuint listBase = 0;         // first of the font's lists, one per code (see below)
   float lineSpacing = 1.3f;    // line pitch as a multiple of size
   std::string charset{defaultCharset, defaultCharsetLength};
-  FT_Library library = nullptr;  // the FreeType instance this font opened
-  FT_Face face = nullptr;        // the open face, kept until releaseFont
+  FT_LibraryRec_* library = nullptr;  // the FreeType instance this font opened (FT_Library)
+  FT_FaceRec_* face = nullptr;        // the open face (FT_Face), kept until releaseFont
   // True once the code's texture and list hold its glyph (made on first drawing;
   // they stay empty until then). Mutable: drawing makes glyphs of a const font.
   mutable bool glyphMade[glyphTextureCount] = {};
@@ -51,7 +53,7 @@ extern Font fontTable[fontEntryCount];
 
 // Opens the face at path, sets its size, reserves the lists and 255 textures and
 // loads every glyph of codes 10 to 254 for its advance; the glyphs' textures and
-// lists are made when first drawn (makeGlyphs), each as createGlyphLists makes it.
+// lists are made when first drawn (makeGlyphs).
 // Throws std::runtime_error with a fixed message on a FreeType failure (a glyph
 // that cannot be loaded throws at its code, the advances below it filled), and
 // with fontSizeTooLarge, before opening anything, for a size that does not fit.
@@ -83,58 +85,3 @@ extern const char fontSizeTooLarge[];
 // largestTextureSide (GL_MAX_TEXTURE_SIZE) and its 26.6 size fits in an int.
 // A largestTextureSide of 0 or less (no answer from GL) bounds only the latter.
 bool fontSizeFits(int size, int largestTextureSide);
-
-// Reserves the lists and 255 textures, then builds the glyphs of codes 10 to 254
-// at once (each marked made).
-void createGlyphLists(Font& font);
-// Renders one glyph into its texture and compiles its list; returns its advance
-// in pixels (0 for codes 10 and below).
-float buildGlyph(FT_Face face, unsigned char code, GLuint listBase, GLuint* textures);
-
-// Power-of-two texture size for a bitmap, and the texture coordinates (s, t)
-// of the bitmap's far corner in it.
-struct GlyphTextureLayout {
-  int width;
-  int height;
-  double s;
-  double t;
-};
-
-// Texture layout of a bitmap of the given size (each side rounded up to a power of two).
-GlyphTextureLayout glyphTextureLayout(int bitmapWidth, int bitmapRows);
-// Unicode character of a Windows-1252 byte (undefined bytes keep their own code).
-FT_ULong windows1252ToUnicode(unsigned char code);
-// Uploads a glyph bitmap (row pitch honoured) into the top-left of the texture.
-GlyphTextureLayout uploadGlyphTexture(GLuint texture, const FT_Bitmap& bitmap);
-
-// Coverage 0 to 255 of pixel i of row j (0 = top, row pitch honoured) of a gray or
-// monochrome bitmap; 0 for any other pixel mode.
-unsigned char bitmapCoverage(const FT_Bitmap& bitmap, unsigned int i, unsigned int j);
-
-// The glyph of a Windows-1252 code rendered by FreeType into an anti-aliased bitmap;
-// owns the FreeType glyph. A glyph that cannot be rendered has an empty bitmap.
-// Throws std::runtime_error with a fixed message when FreeType cannot load it.
-class RenderedGlyph {
- public:
-  RenderedGlyph(FT_Face face, unsigned char code);
-  ~RenderedGlyph();
-  RenderedGlyph(const RenderedGlyph&) = delete;
-  RenderedGlyph& operator=(const RenderedGlyph&) = delete;
-
-  const FT_Bitmap& bitmap() const { return bitmap_; }
-  int width() const { return static_cast<int>(bitmap_.width); }
-  int rows() const { return static_cast<int>(bitmap_.rows); }
-  int left() const { return left_; }  // left bearing from the pen
-  int top() const { return top_; }    // height of the bitmap's top row above the baseline
-  bool empty() const { return width() == 0 || rows() == 0; }
-  // Coverage 0 to 255 of bitmap pixel (k, j), row j counted from the top.
-  unsigned char coverage(int k, int j) const {
-    return bitmapCoverage(bitmap_, static_cast<unsigned int>(k), static_cast<unsigned int>(j));
-  }
-
- private:
-  FT_Glyph glyph_ = nullptr;
-  FT_Bitmap bitmap_{};
-  int left_ = 0;
-  int top_ = 0;
-};

@@ -18,6 +18,7 @@
 #include <limits>
 #include <utility>
 
+#include "text/font_private.h"
 #include "util/text_reader.h"
 #include "util/text_tools.h"
 

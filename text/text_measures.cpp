@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "text/font_private.h"
+
 namespace {
 
 // The Windows-1252 byte of a Unicode character, or -1 when the code page has none.

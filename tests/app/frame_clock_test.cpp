@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/performance_counter.h"
+#include "platform/performance_counter_testing.h"
 
 namespace {
 

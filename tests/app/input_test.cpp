@@ -7,7 +7,7 @@
 
 #include "app/app.h"
 #include "app/glut_backend.h"
-#include "platform/keyboard.h"
+#include "platform/keyboard_testing.h"
 // Xlib after gtest: its None and Bool macros clash with gtest's names.
 #include <X11/Xlib.h>
 #include <X11/keysym.h>

@@ -18,6 +18,7 @@
 #include "app/glut_backend.h"
 #include "app/input.h"
 #include "platform/keyboard.h"
+#include "platform/keyboard_testing.h"
 #include "tests/support/private_x_server.h"
 
 namespace {

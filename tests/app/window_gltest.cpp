@@ -7,7 +7,7 @@
 #include "app/frame_clock.h"
 #include "app/glut_backend.h"
 #include "app/input.h"
-#include "platform/keyboard.h"
+#include "platform/keyboard_testing.h"
 #include "tests/support/private_x_server.h"
 
 namespace {

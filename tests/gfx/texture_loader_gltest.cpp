@@ -237,7 +237,7 @@ TEST_F(TextureLoaderTest, PicturesDecodedAheadLoadAsTheFilesDo) {
   for (const auto& picture : pictures) {
     fromFile.push_back(readTexture(load(picture.first, true).texture, picture.second));
   }
-  prefetchPictures({png, jpeg, dir.file("missing.png")});
+  const PicturePreloader preloader({png, jpeg, dir.file("missing.png")});
   for (int round = 0; round < 2; ++round) {
     for (size_t i = 0; i < 2; ++i) {
       SCOPED_TRACE(pictures[i].first + " round " + std::to_string(round));

@@ -1,7 +1,7 @@
 // Texture loading without a GL context: case folding, the fatal ends that
 // come before any texture is made (missing file, undecodable picture, bad BMP),
-// the same whether or not the picture was decoded ahead, and the end of a good
-// picture loaded before any window exists.
+// the same whether or not the picture was decoded ahead, the preloader's
+// threads, and the end of a good picture loaded before any window exists.
 #include "gfx/texture_loader.h"
 
 #include <dirent.h>
@@ -48,7 +48,8 @@ TEST(LoadTextureFatal, EndsWithTheMessageOfItsCause) {
     for (bool decodedAhead : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (decodedAhead ? " decoded ahead" : ""));
       ChildEnd end = runInChild(dir.path(), [&] {
-        if (decodedAhead) prefetchPictures({path});
+        const PicturePreloader preloader(decodedAhead ? std::vector<std::string>{path}
+                                                      : std::vector<std::string>{});
         Sprite slot = {};
         loadTexture(slot, path, true);
       });
@@ -74,7 +75,7 @@ TEST(LoadTextureFatal, NamedPipeIsNeverOpened) {
   ChildEnd end = runInChild(
       dir.path(),
       [&] {
-        prefetchPictures({path});
+        const PicturePreloader preloader({path});
         Sprite slot = {};
         loadTexture(slot, path, true);
       },
@@ -98,7 +99,8 @@ int threadCount() {
 
 // Pictures are decoded ahead on threads only where another processor can run
 // them: a process held to one processor starts none (loadTexture decodes there).
-TEST(PrefetchPictures, StartsThreadsOnlyWithMoreThanOneProcessor) {
+// The threads end with the preloader, even when none of its pictures was taken.
+TEST(PicturePreloader, StartsThreadsOnlyWithMoreThanOneProcessorAndEndsThem) {
   TempDir dir;
   const std::string png = dir.file("ahead.png");
   // Large enough that its decoding outlasts the thread count taken right after.
@@ -111,10 +113,11 @@ TEST(PrefetchPictures, StartsThreadsOnlyWithMoreThanOneProcessor) {
   ASSERT_EQ(sched_getaffinity(0, sizeof usable, &usable), 0);
   struct Case {
     bool oneProcessor;
-    int exitStatus;  // the child's threads after prefetchPictures
+    int exitStatus;  // 10 * the child's threads while the preloader lives (at most 2)
+                     // + its threads once the preloader has ended
   };
-  std::vector<Case> cases = {{true, 1}};
-  if (CPU_COUNT(&usable) > 1) cases.push_back({false, 2});
+  std::vector<Case> cases = {{true, 11}};
+  if (CPU_COUNT(&usable) > 1) cases.push_back({false, 21});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.oneProcessor ? "one processor" : "all processors");
     ChildEnd end = runInChild(
@@ -131,13 +134,41 @@ TEST(PrefetchPictures, StartsThreadsOnlyWithMoreThanOneProcessor) {
             }
             if (sched_setaffinity(0, sizeof one, &one) != 0) _exit(90);
           }
-          prefetchPictures({png});
-          _exit(threadCount() >= 2 ? 2 : threadCount());
+          int during = 0;
+          {
+            const PicturePreloader preloader({png});
+            during = threadCount() >= 2 ? 2 : threadCount();
+          }
+          const int after = threadCount();
+          _exit(10 * during + (after >= 9 ? 9 : after));
         },
         60);
     EXPECT_FALSE(end.timedOut);
     EXPECT_EQ(end.exitStatus, c.exitStatus);
   }
+}
+
+// A fatal end while a preloader is still decoding waits for its threads and
+// ends as usual: the report written, status 0.
+TEST(PicturePreloader, FatalEndWhileDecodingEndsAsUsual) {
+  TempDir dir;
+  const std::string png = dir.file("ahead.png");
+  const int side = 1500;
+  picturefixtures::Bytes pixels(static_cast<size_t>(side) * side * 4);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>(i * 5 % 253);
+  ASSERT_TRUE(picturefixtures::writePng(png, side, side, 4, pixels));
+  const std::string missing = dir.file("missing.png");
+  ChildEnd end = runInChild(
+      dir.path(),
+      [&] {
+        const PicturePreloader preloader({png, missing});
+        Sprite slot = {};
+        loadTexture(slot, missing, true);
+      },
+      60);
+  EXPECT_FALSE(end.timedOut);
+  EXPECT_EQ(end.exitStatus, 0);
+  EXPECT_EQ(end.report, missing);
 }
 
 TEST(BmpMakersFatal, MissingFileEndsWithItsPath) {

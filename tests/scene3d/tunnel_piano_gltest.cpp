@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/frame_clock.h"
-#include "platform/performance_counter.h"
+#include "platform/performance_counter_testing.h"
 #include "scene3d/piano.h"
 #include "scene3d/tunnel.h"
 #include "tests/scene3d/sheettext_feedback.h"

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "app/input.h"
-#include "platform/keyboard.h"
+#include "platform/keyboard_testing.h"
 #include "scene3d/piano.h"
 
 namespace {

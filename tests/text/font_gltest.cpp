@@ -13,6 +13,7 @@
 #include "tests/support/test_support.h"
 #include "tests/text/text_gl_helpers.h"
 #include "text/font.h"
+#include "text/font_testing.h"
 #include "text/text_drawing.h"
 
 namespace {

@@ -4,8 +4,6 @@
 #pragma once
 
 #include <GL/gl.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cfloat>
@@ -16,6 +14,7 @@
 #include "tests/support/gl_feedback.h"
 #include "tests/support/test_support.h"
 #include "text/font.h"
+#include "text/font_private.h"  // FreeType, windows1252ToUnicode
 
 namespace texttest {
 
