@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/native_path.h"
+#include "platform/ogg_page_check.h"
 
 namespace {
 
@@ -152,6 +153,8 @@ DecodeStatus SoundDecoder::openWav(const std::vector<unsigned char>& bytes) {
 }
 
 DecodeStatus SoundDecoder::openOgg() {
+  // libogg never sees a page that could corrupt its heap.
+  if (keepCheckedOggPages(oggSource_.bytes) == 0) return DecodeStatus::badFormat;
   ogg_ = new OggVorbis_File;
   if (ov_open_callbacks(&oggSource_, ogg_, nullptr, 0, kOggMemoryCallbacks) != 0) {
     delete ogg_;

@@ -11,7 +11,7 @@ PACKAGES="build-essential cmake pkg-config
   libgtest-dev xvfb xdotool imagemagick x11-utils x11-apps
   fonts-dejavu-core fonts-dejavu-extra fonts-comfortaa fonts-liberation2 fonts-freefont-ttf
   fonts-roboto-unhinted
-  dpkg-dev file desktop-file-utils sound-theme-freedesktop"
+  dpkg-dev file desktop-file-utils sound-theme-freedesktop sox vorbis-tools"
 
 missing=""
 for package in $PACKAGES; do
