@@ -97,33 +97,41 @@ bool hasLayout(const SDL_PixelFormat& format, const SDL_PixelFormat& wanted) {
          format.Bmask == wanted.Bmask && format.Amask == wanted.Amask;
 }
 
-// Uploads a surface of packed-byte pixels, dropping any padding at row ends.
-void uploadSurface(SDL_Surface* surface, GLint internalFormat, GLenum format) {
+// The rows of a surface of packed-byte pixels without any padding at their ends:
+// the surface's own pixels, or a copy in packed.
+const unsigned char* packedRows(SDL_Surface* surface, std::vector<unsigned char>& packed) {
   const size_t rowBytes = static_cast<size_t>(surface->w) * surface->format->BytesPerPixel;
   const size_t rows = static_cast<size_t>(surface->h);
   const unsigned char* pixels = static_cast<const unsigned char*>(surface->pixels);
-  std::vector<unsigned char> packed;
-  if (surface->pitch != rowBytes) {
-    packed.resize(rowBytes * rows);
-    for (size_t row = 0; row < rows; ++row) {
-      std::memcpy(&packed[row * rowBytes], pixels + row * surface->pitch, rowBytes);
-    }
-    pixels = packed.data();
+  if (surface->pitch == rowBytes) return pixels;
+  packed.resize(rowBytes * rows);
+  for (size_t row = 0; row < rows; ++row) {
+    std::memcpy(&packed[row * rowBytes], pixels + row * surface->pitch, rowBytes);
   }
-  uploadPackedRows(internalFormat, format, surface->w, surface->h, pixels);
+  return packed.data();
 }
 
-// The picture decoded by SDL_image and converted to the packed layout (RGBA for
-// PNG, RGB otherwise) unless the decoder made it already; null when either fails.
-// Touches no GL and no shared state, so it also runs on the prefetch threads.
-SDL_Surface* decodeInPackedLayout(const std::string& nativeFile, bool isPng) {
-  SDL_Surface* decoded = IMG_Load(nativeFile.c_str());
+// Uploads a surface of packed-byte pixels, dropping any padding at row ends.
+void uploadSurface(SDL_Surface* surface, GLint internalFormat, GLenum format) {
+  std::vector<unsigned char> packed;
+  uploadPackedRows(internalFormat, format, surface->w, surface->h, packedRows(surface, packed));
+}
+
+// The surface SDL_image decoded, converted to the packed layout (RGBA for PNG, RGB
+// otherwise) unless the decoder made it already; null when either fails.
+SDL_Surface* inPackedLayout(SDL_Surface* decoded, bool isPng) {
   if (decoded == nullptr) return nullptr;
   SDL_PixelFormat format = packedByteFormat(isPng);
   if (hasLayout(*decoded->format, format)) return decoded;
   SDL_Surface* converted = SDL_ConvertSurface(decoded, &format, SDL_SWSURFACE);
   SDL_FreeSurface(decoded);
   return converted;
+}
+
+// The picture at the path decoded and converted as above. Touches no GL and no
+// shared state, so it also runs on the prefetch threads.
+SDL_Surface* decodeInPackedLayout(const std::string& nativeFile, bool isPng) {
+  return inPackedLayout(IMG_Load(nativeFile.c_str()), isPng);
 }
 
 // Pictures being decoded ahead by prefetchPictures, each taken once by loadTexture.
@@ -257,4 +265,25 @@ void uploadPackedRows(GLint internalFormat, GLenum format, int32_t width, int32_
   glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, GL_UNSIGNED_BYTE,
                pixels);
   glPopClientAttrib();
+}
+
+bool decodePictureRows(const unsigned char* bytes, size_t size, const char* type, bool withAlpha,
+                       PictureRows& rows) {
+  rows = PictureRows{};
+  if (size > static_cast<size_t>(INT32_MAX)) return false;
+  SDL_RWops* source = SDL_RWFromConstMem(bytes, static_cast<int>(size));
+  if (source == nullptr) return false;
+  SDL_Surface* converted = inPackedLayout(IMG_LoadTyped_RW(source, 1, const_cast<char*>(type)),
+                                          withAlpha);
+  if (converted == nullptr) return false;
+  SDL_LockSurface(converted);
+  std::vector<unsigned char> packed;
+  const unsigned char* pixels = packedRows(converted, packed);
+  rows.width = converted->w;
+  rows.height = converted->h;
+  rows.pixels.assign(pixels, pixels + static_cast<size_t>(converted->w) *
+                                          converted->format->BytesPerPixel * converted->h);
+  SDL_UnlockSurface(converted);
+  SDL_FreeSurface(converted);
+  return true;
 }

@@ -11,6 +11,7 @@
 
 #include <GL/gl.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,3 +48,16 @@ void bmpTextureBrightnessAlpha(const std::string& path, GLuint& texture);
 // without padding; the caller's unpack state is kept.
 void uploadPackedRows(GLint internalFormat, GLenum format, int32_t width, int32_t height,
                       const void* pixels);
+
+// A picture as loadTexture hands it to OpenGL: packed rows, top row first.
+struct PictureRows {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<unsigned char> pixels;  // width * height pixels of 4 (RGBA) or 3 (RGB) bytes
+};
+// The picture held in bytes decoded by SDL_image (type: the file extension it
+// would have, for the formats SDL_image cannot tell by their first bytes) and
+// converted as loadTexture converts it, RGBA when withAlpha, RGB otherwise; false,
+// rows empty, when it cannot be decoded or converted. Needs no GL context.
+bool decodePictureRows(const unsigned char* bytes, size_t size, const char* type, bool withAlpha,
+                       PictureRows& rows);
