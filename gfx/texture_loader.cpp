@@ -118,9 +118,15 @@ void uploadSurface(SDL_Surface* surface, GLint internalFormat, GLenum format) {
 }
 
 // The surface SDL_image decoded, converted to the packed layout (RGBA for PNG, RGB
-// otherwise) unless the decoder made it already; null when either fails.
+// otherwise) unless the decoder made it already; null when either fails. A damaged
+// file can decode to one-byte pixels without a palette (a BMP claiming 7 bits per
+// pixel), which SDL's converter reads through a null palette: refused.
 SDL_Surface* inPackedLayout(SDL_Surface* decoded, bool isPng) {
   if (decoded == nullptr) return nullptr;
+  if (decoded->format->BytesPerPixel == 1 && decoded->format->palette == nullptr) {
+    SDL_FreeSurface(decoded);
+    return nullptr;
+  }
   SDL_PixelFormat format = packedByteFormat(isPng);
   if (hasLayout(*decoded->format, format)) return decoded;
   SDL_Surface* converted = SDL_ConvertSurface(decoded, &format, SDL_SWSURFACE);

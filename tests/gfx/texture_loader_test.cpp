@@ -31,6 +31,12 @@ TEST(LoadTextureFatal, EndsWithTheMessageOfItsCause) {
       {"missing.bmp", "", true, ""},
       {"text.png", "this is not a picture", true, ""},
       {"cut.jpg", std::string("\xFF\xD8\xFF", 3), true, ""},
+      // A BMP of 7 bits per pixel (SDL_image makes one-byte pixels without a palette).
+      {"seven-bits.png",
+       testsupport::readFile(
+           testsupport::sourcePath("fuzz/corpus/picture_rows/crash-bmp-7-bits-no-palette"))
+           .substr(1),
+       true, ""},
       {"empty.BMP", picturefixtures::bmpHeader(0, 4), false, "FOUTAGE DE GUEULE !!!!!"},
       {"short.bmp", std::string(20, 'B'), false, "Oups ! BMP != 54... I did it again!"},
   };
