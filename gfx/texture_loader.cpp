@@ -120,10 +120,12 @@ void uploadSurface(SDL_Surface* surface, GLint internalFormat, GLenum format) {
 // The surface SDL_image decoded, converted to the packed layout (RGBA for PNG, RGB
 // otherwise) unless the decoder made it already; null when either fails. A damaged
 // file can decode to one-byte pixels without a palette (a BMP claiming 7 bits per
-// pixel), which SDL's converter reads through a null palette: refused.
+// pixel), which SDL's converter reads through a null palette, or to an empty
+// picture (a TGA of width 0): both refused, as the BMP reader refuses an empty one.
 SDL_Surface* inPackedLayout(SDL_Surface* decoded, bool isPng) {
   if (decoded == nullptr) return nullptr;
-  if (decoded->format->BytesPerPixel == 1 && decoded->format->palette == nullptr) {
+  if ((decoded->format->BytesPerPixel == 1 && decoded->format->palette == nullptr) ||
+      decoded->w <= 0 || decoded->h <= 0) {
     SDL_FreeSurface(decoded);
     return nullptr;
   }

@@ -37,6 +37,11 @@ TEST(LoadTextureFatal, EndsWithTheMessageOfItsCause) {
            testsupport::sourcePath("fuzz/corpus/picture_rows/crash-bmp-7-bits-no-palette"))
            .substr(1),
        true, ""},
+      // A run-length TGA of 0 by 0 pixels, which SDL_image decodes to an empty surface.
+      {"empty.tga",
+       testsupport::readFile(testsupport::sourcePath("fuzz/corpus/picture_rows/crash-tga-0x0"))
+           .substr(1),
+       true, ""},
       {"empty.BMP", picturefixtures::bmpHeader(0, 4), false, "FOUTAGE DE GUEULE !!!!!"},
       {"short.bmp", std::string(20, 'B'), false, "Oups ! BMP != 54... I did it again!"},
   };
