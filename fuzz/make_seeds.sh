@@ -2,9 +2,11 @@
 # Makes the seed inputs of the fuzz corpora, one of every file layout each parser
 # takes, with the tools users make such files with: sox and oggenc (sounds),
 # ImageMagick (pictures), fontTools' subsetter (small fonts from the system's),
-# printf for the texts. Writes fuzz/corpus/<target>/seed-*; the files are kept in
+# printf for the texts, and seed_layouts.py for the BMP and WAV layouts those
+# tools do not write. Writes fuzz/corpus/<target>/seed-* (and, for a layout that
+# still breaks its parser, fuzz/findings/<target>/crash-*); the files are kept in
 # the repository, so this only needs running again to add a layout.
-# Needs: sox, vorbis-tools, imagemagick, python3-fonttools, fonts-dejavu-core,
+# Needs: sox, vorbis-tools, imagemagick, python3, python3-fonttools, fonts-dejavu-core,
 # fonts-urw-base35.
 set -eu
 cd "$(dirname "$0")/corpus"
@@ -88,8 +90,40 @@ mkdir -p bmp_file
 cp bmp_reader/* bmp_file/
 convert -size 5x3 gradient:red-blue -type TrueColor BMP3:bmp_file/seed-24bit-odd-width.bmp
 convert -size 4x4 gradient:red-blue -type TrueColor BMP3:bmp_file/seed-24bit-square.bmp
-convert -size 5x3 gradient:red-blue -colors 4 BMP3:bmp_file/seed-8bit-palette.bmp
 convert -size 5x3 gradient:red-blue -alpha set BMP:bmp_file/seed-32bit-v5.bmp
+
+# --- every common BMP layout, for the reader from memory and through a path:
+# ImageMagick's (core, 40- and 124-byte headers; 1, 4, 8 bits with their table,
+# run-length 8, 16-bit bit fields, 32 bits with alpha), then the writer's own
+# (52-, 56- and 108-byte headers, top-down, 32 bits plain, 16-bit 5-5-5 plain,
+# run-length 4, a short colour table) and the WAV layouts sox does not write
+# (chunks before fmt and data, a cut file, data lengths 0 and 0xFFFFFFFF, the
+# extensible header on 16-bit stereo, a zero block align).
+bmp() {  # bmp NAME SIZE OUTPUT-FORMAT CONVERT-OPTIONS...
+  name=$1 size=$2 format=$3
+  shift 3
+  convert -size "$size" gradient:red-blue -swirl 90 "$@" "$format:$work/layout.bmp"
+  cp "$work/layout.bmp" "bmp_reader/seed-$name.bmp"
+  cp "$work/layout.bmp" "bmp_file/seed-$name.bmp"
+}
+bmp 24bit-core-header 5x3 BMP2 -type TrueColor
+bmp 4bit-core-header 5x3 BMP2 -colors 16 -type Palette
+bmp 1bit-palette 5x3 BMP3 -type Bilevel
+bmp 4bit-palette 5x3 BMP3 -colors 16 -type Palette
+bmp 8bit-palette 16x16 BMP3 +noise Random -colors 200 -type Palette -compress None
+bmp 8bit-rle 16x16 BMP3 +noise Random -colors 200 -type Palette -compress RLE
+bmp 4bit-124-header 5x3 BMP -colors 16 -type Palette
+bmp 24bit-124-header 5x3 BMP -type TrueColor
+bmp 16bit-565-fields 5x3 BMP -define bmp:subtype=RGB565
+bmp 16bit-555-fields 5x3 BMP -define bmp:subtype=RGB555
+bmp 32bit-alpha-fields 5x3 BMP -type TrueColorAlpha
+mkdir -p "$work/bmp" "$work/wav" ../findings/sound_decoder
+convert -size 5x3 gradient:red-blue -type TrueColor BMP3:"$work/24bit.bmp"
+tone "$work/s16.wav" 22050 2 0.02 -b 16 -e signed-integer
+python3 ../seed_layouts.py "$work/24bit.bmp" "$work/s16.wav" "$work/bmp" sound_decoder \
+  ../findings/sound_decoder
+cp "$work"/bmp/* bmp_reader/
+cp "$work"/bmp/* bmp_file/
 
 # --- fonts: first byte the size; TrueType, CFF OpenType, WOFF, Type 1
 mkdir -p font_face
