@@ -117,6 +117,21 @@ void uploadSurface(SDL_Surface* surface, GLint internalFormat, GLenum format) {
   uploadPackedRows(internalFormat, format, surface->w, surface->h, packedRows(surface, packed));
 }
 
+// The picture SDL_image decodes from source (closed here; type: the extension, for
+// the formats it cannot tell by their first bytes), or null. A BMP is never
+// handed to it: the toolkit reads BMP itself, and SDL_image's own BMP loader
+// writes outside its picture on some damaged headers.
+SDL_Surface* decodeUnlessBmp(SDL_RWops* source, const char* type) {
+  if (source == nullptr) return nullptr;
+  char magic[2] = {0, 0};
+  const bool bmp = SDL_RWread(source, magic, 1, 2) == 2 && magic[0] == 'B' && magic[1] == 'M';
+  if (bmp || SDL_RWseek(source, 0, RW_SEEK_SET) != 0) {
+    SDL_RWclose(source);
+    return nullptr;
+  }
+  return IMG_LoadTyped_RW(source, 1, const_cast<char*>(type));
+}
+
 // The surface SDL_image decoded, converted to the packed layout (RGBA for PNG, RGB
 // otherwise) unless the decoder made it already; null when either fails. A damaged
 // file can decode to one-byte pixels without a palette (a BMP claiming 7 bits per
@@ -139,7 +154,10 @@ SDL_Surface* inPackedLayout(SDL_Surface* decoded, bool isPng) {
 // The picture at the path decoded and converted as above. Touches no GL and no
 // shared state, so it also runs on the prefetch threads.
 SDL_Surface* decodeInPackedLayout(const std::string& nativeFile, bool isPng) {
-  return inPackedLayout(IMG_Load(nativeFile.c_str()), isPng);
+  const size_t dot = nativeFile.rfind('.');
+  const std::string type = dot == std::string::npos ? "" : nativeFile.substr(dot + 1);
+  return inPackedLayout(decodeUnlessBmp(SDL_RWFromFile(nativeFile.c_str(), "rb"), type.c_str()),
+                        isPng);
 }
 
 // Pictures being decoded ahead by prefetchPictures, each taken once by loadTexture.
@@ -279,10 +297,8 @@ bool decodePictureRows(const unsigned char* bytes, size_t size, const char* type
                        PictureRows& rows) {
   rows = PictureRows{};
   if (size > static_cast<size_t>(INT32_MAX)) return false;
-  SDL_RWops* source = SDL_RWFromConstMem(bytes, static_cast<int>(size));
-  if (source == nullptr) return false;
-  SDL_Surface* converted = inPackedLayout(IMG_LoadTyped_RW(source, 1, const_cast<char*>(type)),
-                                          withAlpha);
+  SDL_Surface* converted = inPackedLayout(
+      decodeUnlessBmp(SDL_RWFromConstMem(bytes, static_cast<int>(size)), type), withAlpha);
   if (converted == nullptr) return false;
   SDL_LockSurface(converted);
   std::vector<unsigned char> packed;

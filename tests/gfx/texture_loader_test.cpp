@@ -31,6 +31,8 @@ TEST(LoadTextureFatal, EndsWithTheMessageOfItsCause) {
       {"missing.bmp", "", true, ""},
       {"text.png", "this is not a picture", true, ""},
       {"cut.jpg", std::string("\xFF\xD8\xFF", 3), true, ""},
+      // A BMP under another extension: SDL_image's BMP loader is never used.
+      {"bitmap.png", picturefixtures::bmpFile(2, 2, picturefixtures::Bytes(12, 0x80)), true, ""},
       // A BMP of 7 bits per pixel (SDL_image makes one-byte pixels without a palette).
       {"seven-bits.png",
        testsupport::readFile(
