@@ -2,13 +2,16 @@
 // layout in the test font (DejaVu Sans, from fonts-dejavu-core), its description
 // read back by the sprite-sheet loader's scan, and every cell compared with the
 // glyph it names: as wide as the glyph, inside its row, over exactly the glyph's
-// pixels in the atlas picture. The described codes are the charset's drawable
-// codes up to where the picture is full, in charset order.
+// pixels in the atlas picture (above the next row's top: a row's baseline is the
+// line pitch below the last row's bottom, so a glyph rising higher than the pitch
+// reaches into the row above). The described codes are the charset's
+// drawable codes up to where the picture is full, in charset order.
 // Input: two bytes of atlas width (1 to 1024), one of size (6 to 69 points), then
 // the charset (at most 300 bytes).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "gfx/sprite_sheet.h"
@@ -38,14 +41,17 @@ FT_Face testFace() {
 
 int sizeSet = 0;
 
-// The cell of code lies over the glyph's pixels, inside its row.
-void checkCell(const GlyphAtlas& atlas, const SheetCell& cell, const RenderedGlyph& glyph) {
+// The cell of code lies over the glyph's pixels, inside its row, down to where
+// the next row's glyphs may reach (overlapBelow: the next row's yup).
+void checkCell(const GlyphAtlas& atlas, const SheetCell& cell, const RenderedGlyph& glyph,
+               int overlapBelow) {
   check(cell.xRight - cell.xLeft == glyph.width());
   const int glyphTop = cell.yAlign - glyph.top();
   check(cell.yUp <= glyphTop && glyphTop + glyph.rows() <= cell.yDown);
   for (int j = 0; j < glyph.rows(); ++j) {
     const int row = glyphTop + j;
     if (row < 0 || row >= atlas.height) continue;  // dropped, outside the picture
+    if (row >= overlapBelow) break;
     for (int k = 0; k < glyph.width(); ++k) {
       const int column = cell.xLeft + k;
       if (column >= atlas.width) break;
@@ -53,6 +59,20 @@ void checkCell(const GlyphAtlas& atlas, const SheetCell& cell, const RenderedGly
       check(atlas.pixels[at] == glyph.coverage(k, j));
     }
   }
+}
+
+// Each row's yalign and yup, as the description's row headers give them.
+std::map<int, int> rowTopsOf(const std::string& description) {
+  std::map<int, int> tops;
+  const std::string up = "yup    =", align = "yalign =";
+  for (size_t at = description.find(up); at != std::string::npos;
+       at = description.find(up, at + 1)) {
+    const size_t alignAt = description.find(align, at);
+    if (alignAt == std::string::npos) break;
+    tops[std::atoi(description.c_str() + alignAt + align.size())] =
+        std::atoi(description.c_str() + at + up.size());
+  }
+  return tops;
 }
 
 }  // namespace
@@ -78,9 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(reader.openBytes(atlas.description.data(), atlas.description.size()));
   readSheetDescription(reader, sheet);
 
-  // Charset order: described codes first, then (once the picture is full) none.
   bool described[256] = {};
   for (int code = 0; code < 256; ++code) described[code] = sheet.cells[code].xLeft != 0;
+  const std::map<int, int> rowTops = rowTopsOf(atlas.description);
+
+  // Charset order: described codes first, then (once the picture is full) none.
   bool seenMissing = false;
   bool seen[256] = {};
   for (char byte : font.charset) {
@@ -90,7 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(drawable || !described[code] || seen[code]);
     if (drawable && !described[code]) seenMissing = true;
     if (drawable && described[code] && !seen[code]) check(!seenMissing);
-    if (described[code]) checkCell(atlas, sheet.cells[code], glyph);
+    if (described[code]) {
+      const auto next = rowTops.upper_bound(sheet.cells[code].yAlign);
+      checkCell(atlas, sheet.cells[code], glyph, next == rowTops.end() ? INT32_MAX : next->second);
+    }
     seen[code] = true;
   }
   for (int code = 0; code < 256; ++code) check(!described[code] || seen[code]);
