@@ -117,15 +117,37 @@ void uploadSurface(SDL_Surface* surface, GLint internalFormat, GLenum format) {
   uploadPackedRows(internalFormat, format, surface->w, surface->h, packedRows(surface, packed));
 }
 
+// True when every chunk of the PNG in source, from the signature to IEND, lies
+// inside it. SDL_image's PNG reader does not see a read cut short by the end of
+// the data: a chunk claiming more bytes than are left has libpng read (and check
+// the checksum of) what is not there, for minutes.
+bool pngChunksFit(SDL_RWops* source) {
+  const int size = SDL_RWseek(source, 0, RW_SEEK_END);
+  const uint32_t mostChunkBytes = 0x7FFFFFFF;
+  for (int at = 8; at >= 0 && size - at >= 12;) {
+    unsigned char header[8];
+    if (SDL_RWseek(source, at, RW_SEEK_SET) != at || SDL_RWread(source, header, 8, 1) != 1) break;
+    const uint32_t length = static_cast<uint32_t>(header[0]) << 24 | header[1] << 16 |
+                            header[2] << 8 | header[3];
+    if (length > mostChunkBytes || length > static_cast<uint32_t>(size - at - 12)) break;
+    if (std::memcmp(header + 4, "IEND", 4) == 0) return true;
+    at += 12 + static_cast<int>(length);
+  }
+  return false;
+}
+
 // The picture SDL_image decodes from source (closed here; type: the extension, for
 // the formats it cannot tell by their first bytes), or null. A BMP is never
 // handed to it: the toolkit reads BMP itself, and SDL_image's own BMP loader
-// writes outside its picture on some damaged headers.
-SDL_Surface* decodeUnlessBmp(SDL_RWops* source, const char* type) {
+// writes outside its picture on some damaged headers. A PNG is handed to it only
+// whole (pngChunksFit).
+SDL_Surface* decodeWithSdlImage(SDL_RWops* source, const char* type) {
   if (source == nullptr) return nullptr;
-  char magic[2] = {0, 0};
-  const bool bmp = SDL_RWread(source, magic, 1, 2) == 2 && magic[0] == 'B' && magic[1] == 'M';
-  if (bmp || SDL_RWseek(source, 0, RW_SEEK_SET) != 0) {
+  unsigned char magic[8] = {};
+  const bool read = SDL_RWread(source, magic, 1, 8) >= 2;
+  const bool bmp = read && magic[0] == 'B' && magic[1] == 'M';
+  const bool png = read && std::memcmp(magic, "\x89PNG\r\n\x1A\n", 8) == 0;
+  if (bmp || (png && !pngChunksFit(source)) || SDL_RWseek(source, 0, RW_SEEK_SET) != 0) {
     SDL_RWclose(source);
     return nullptr;
   }
@@ -156,7 +178,7 @@ SDL_Surface* inPackedLayout(SDL_Surface* decoded, bool isPng) {
 SDL_Surface* decodeInPackedLayout(const std::string& nativeFile, bool isPng) {
   const size_t dot = nativeFile.rfind('.');
   const std::string type = dot == std::string::npos ? "" : nativeFile.substr(dot + 1);
-  return inPackedLayout(decodeUnlessBmp(SDL_RWFromFile(nativeFile.c_str(), "rb"), type.c_str()),
+  return inPackedLayout(decodeWithSdlImage(SDL_RWFromFile(nativeFile.c_str(), "rb"), type.c_str()),
                         isPng);
 }
 
@@ -298,7 +320,7 @@ bool decodePictureRows(const unsigned char* bytes, size_t size, const char* type
   rows = PictureRows{};
   if (size > static_cast<size_t>(INT32_MAX)) return false;
   SDL_Surface* converted = inPackedLayout(
-      decodeUnlessBmp(SDL_RWFromConstMem(bytes, static_cast<int>(size)), type), withAlpha);
+      decodeWithSdlImage(SDL_RWFromConstMem(bytes, static_cast<int>(size)), type), withAlpha);
   if (converted == nullptr) return false;
   SDL_LockSurface(converted);
   std::vector<unsigned char> packed;

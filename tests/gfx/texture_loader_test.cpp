@@ -39,6 +39,13 @@ TEST(LoadTextureFatal, EndsWithTheMessageOfItsCause) {
            testsupport::sourcePath("fuzz/corpus/picture_rows/crash-bmp-7-bits-no-palette"))
            .substr(1),
        true, ""},
+      // A PNG with a chunk claiming more bytes than the file holds (libpng read on
+      // past the end for minutes).
+      {"cut-chunk.png",
+       testsupport::readFile(
+           testsupport::sourcePath("fuzz/corpus/picture_rows/timeout-png-chunk-past-end"))
+           .substr(1),
+       true, ""},
       // A run-length TGA of 0 by 0 pixels, which SDL_image decodes to an empty surface.
       {"empty.tga",
        testsupport::readFile(testsupport::sourcePath("fuzz/corpus/picture_rows/crash-tga-0x0"))
