@@ -4,9 +4,10 @@
 # folder started from fuzz/corpus/<target>/, with its dictionary when there is
 # one and the leak suppressions of the system's Vorbis libraries), then merges
 # back into fuzz/corpus/<target>/ the new inputs that reach code its corpus did
-# not. An input that breaks something is left in build-fuzz/findings/<target>/;
-# the run then ends with status 1 and names it. Once fixed, keep it in the corpus
-# as a regression input (the replay among the tests runs it on every change).
+# not. An input that breaks something is left in build-fuzz/findings/<target>/
+# (the run goes on past it); the script then ends with status 1 and names the
+# folder. Once the fault is mended, keep the input in the corpus as a regression
+# input (the replay among the tests runs it on every change).
 #
 # Usage: fuzz/grow.sh [SECONDS] [TARGET...]   (default: 60 seconds, every target)
 # Environment: FUZZ_JOBS targets run side by side (default: the processor count).
@@ -39,27 +40,33 @@ export LSAN_OPTIONS="suppressions=$root/fuzz/vorbis_leaks.supp:print_suppression
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export SDL_AUDIODRIVER=dummy
 
-# Fuzzes one target into its scratch folder; status 1 when it found something.
+# Fuzzes one target into its scratch folder (in a child process, so the run goes
+# on past an input that breaks something), then merges; status 1 when it found
+# something.
 run_target() {
   target=$1
   program="$root/build-fuzz/fuzz/fuzz_$target"
   scratch="$root/build-fuzz/grown/$target"
   findings="$root/build-fuzz/findings/$target"
+  log="$root/build-fuzz/grown/$target.log"
   rm -rf "$scratch"
   mkdir -p "$scratch" "$findings" "fuzz/corpus/$target"
-  set -- -max_total_time="$seconds" -timeout=25 -rss_limit_mb=4096 -print_final_stats=1 \
-    -artifact_prefix="$findings/"
+  found_before=$(ls "$findings" | wc -l)
+  set -- -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+    -max_total_time="$seconds" -timeout=25 -rss_limit_mb=4096 -artifact_prefix="$findings/"
   [ -f "fuzz/dict/$target.dict" ] && set -- "$@" -dict="fuzz/dict/$target.dict"
-  if ! "$program" "$@" "$scratch" "fuzz/corpus/$target" >"$root/build-fuzz/grown/$target.log" 2>&1
-  then
-    echo "$target: found a fault, see build-fuzz/grown/$target.log and $findings/" >&2
+  "$program" "$@" "$scratch" "fuzz/corpus/$target" >"$log" 2>&1 || true
+  runs=$(sed -n 's/^#\([0-9]*\): cov:.*/\1/p' "$log" | tail -n 1)
+  before=$(ls "fuzz/corpus/$target" | wc -l)
+  "$program" -merge=1 "fuzz/corpus/$target" "$scratch" >>"$log" 2>&1
+  after=$(ls "fuzz/corpus/$target" | wc -l)
+  found=$(($(ls "$findings" | wc -l) - found_before))
+  echo "$target: ${runs:-?} runs, $((after - before)) new inputs kept ($after in all)," \
+    "$found inputs that break something"
+  if [ "$found" -gt 0 ]; then
+    echo "$target: see $findings/ and $log" >&2
     return 1
   fi
-  before=$(ls "fuzz/corpus/$target" | wc -l)
-  "$program" -merge=1 "fuzz/corpus/$target" "$scratch" >>"$root/build-fuzz/grown/$target.log" 2>&1
-  after=$(ls "fuzz/corpus/$target" | wc -l)
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$root/build-fuzz/grown/$target.log")
-  echo "$target: ${runs:-?} runs, $((after - before)) new inputs kept ($after in all)"
 }
 
 mkdir -p build-fuzz/grown
