@@ -41,13 +41,14 @@ cmake -S . -B build-coverage -DCMAKE_BUILD_TYPE=Debug -DZENTROVA_BENCH=OFF \
   -DCMAKE_CXX_FLAGS=--coverage -DCMAKE_EXE_LINKER_FLAGS=--coverage >/dev/null
 cmake --build build-coverage -j "$(nproc)" --target "$@" >/dev/null
 
-export ASAN_OPTIONS=detect_leaks=0
+export ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1
 export SDL_AUDIODRIVER=dummy
 objects="$root/build-coverage/fuzz/CMakeFiles/toolkit_sanitized.dir/__"
 for target in $targets; do
   find "$objects" -name '*.gcda' -delete
-  "build-coverage/fuzz/replay_$target" "fuzz/corpus/$target" >/dev/null 2>&1
   line="$target ($(ls "fuzz/corpus/$target" | wc -l) inputs):"
+  "build-coverage/fuzz/replay_$target" "fuzz/corpus/$target" >/dev/null 2>&1 ||
+    line="$line (the replay failed: partial)"
   for source in $(sources_of "$target"); do
     figure=$(cd "$objects/$(dirname "$source")" &&
       gcov -n -o "$(basename "$source").gcda" "$root/$source" 2>/dev/null |
