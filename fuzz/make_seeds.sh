@@ -78,6 +78,8 @@ picture 2 picture.gif GIF
 picture 3 rgb.tga TGA
 picture 3 rle.tga TGA -compress RLE
 picture 4 picture.pcx PCX
+picture 4 picture-24bit.pcx PCX -type TrueColor
+picture 4 picture-1bit.pcx PCX -type Bilevel
 picture 5 picture.tif TIF -compress None
 picture 6 picture.xpm XPM -colors 4
 picture 7 picture.ppm PPM

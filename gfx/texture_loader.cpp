@@ -136,18 +136,34 @@ bool pngChunksFit(SDL_RWops* source) {
   return false;
 }
 
+// True when each plane's line of the PCX in source holds the picture's width of
+// pixels. SDL_image's PCX reader copies a width of bytes from every plane's line,
+// reading past its line buffer when the header's bytes per line are fewer.
+bool pcxLinesFit(SDL_RWops* source) {
+  unsigned char header[68];
+  if (SDL_RWseek(source, 0, RW_SEEK_SET) != 0 || SDL_RWread(source, header, 68, 1) != 1) {
+    return false;
+  }
+  const auto little16 = [&](int at) { return header[at] | header[at + 1] << 8; };
+  const int width = little16(8) - little16(4) + 1;
+  const int height = little16(10) - little16(6) + 1;
+  return width > 0 && height > 0 && little16(66) * 8 >= width * header[3];
+}
+
 // The picture SDL_image decodes from source (closed here; type: the extension, for
 // the formats it cannot tell by their first bytes), or null. A BMP is never
 // handed to it: the toolkit reads BMP itself, and SDL_image's own BMP loader
 // writes outside its picture on some damaged headers. A PNG is handed to it only
-// whole (pngChunksFit).
+// whole (pngChunksFit), a PCX only with lines as wide as its picture (pcxLinesFit).
 SDL_Surface* decodeWithSdlImage(SDL_RWops* source, const char* type) {
   if (source == nullptr) return nullptr;
   unsigned char magic[8] = {};
   const bool read = SDL_RWread(source, magic, 1, 8) >= 2;
   const bool bmp = read && magic[0] == 'B' && magic[1] == 'M';
   const bool png = read && std::memcmp(magic, "\x89PNG\r\n\x1A\n", 8) == 0;
-  if (bmp || (png && !pngChunksFit(source)) || SDL_RWseek(source, 0, RW_SEEK_SET) != 0) {
+  const bool pcx = read && magic[0] == 10 && magic[1] == 5 && magic[2] <= 1;  // as SDL_image tells it
+  if (bmp || (png && !pngChunksFit(source)) || (pcx && !pcxLinesFit(source)) ||
+      SDL_RWseek(source, 0, RW_SEEK_SET) != 0) {
     SDL_RWclose(source);
     return nullptr;
   }

@@ -46,6 +46,12 @@ TEST(LoadTextureFatal, EndsWithTheMessageOfItsCause) {
            testsupport::sourcePath("fuzz/corpus/picture_rows/timeout-png-chunk-past-end"))
            .substr(1),
        true, ""},
+      // A 24-bit PCX whose lines are narrower than its picture (SDL_image read past them).
+      {"narrow-lines.pcx",
+       testsupport::readFile(testsupport::sourcePath(
+                                 "fuzz/corpus/picture_rows/crash-pcx-lines-narrower-than-picture"))
+           .substr(1),
+       true, ""},
       // A run-length TGA of 0 by 0 pixels, which SDL_image decodes to an empty surface.
       {"empty.tga",
        testsupport::readFile(testsupport::sourcePath("fuzz/corpus/picture_rows/crash-tga-0x0"))
