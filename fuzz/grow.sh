@@ -42,7 +42,7 @@ export SDL_AUDIODRIVER=dummy
 
 # Fuzzes one target into its scratch folder (in a child process, so the run goes
 # on past an input that breaks something), then merges; status 1 when it found
-# something.
+# something (an input that is only slow, kept as slow-unit-*, is not counted).
 run_target() {
   target=$1
   program="$root/build-fuzz/fuzz/fuzz_$target"
@@ -51,7 +51,7 @@ run_target() {
   log="$root/build-fuzz/grown/$target.log"
   rm -rf "$scratch"
   mkdir -p "$scratch" "$findings" "fuzz/corpus/$target"
-  found_before=$(ls "$findings" | wc -l)
+  found_before=$(ls "$findings" | grep -vc "^slow-unit-" || true)
   set -- -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
     -max_total_time="$seconds" -timeout=25 -rss_limit_mb=4096 -artifact_prefix="$findings/"
   [ -f "fuzz/dict/$target.dict" ] && set -- "$@" -dict="fuzz/dict/$target.dict"
@@ -60,7 +60,7 @@ run_target() {
   before=$(ls "fuzz/corpus/$target" | wc -l)
   "$program" -merge=1 "fuzz/corpus/$target" "$scratch" >>"$log" 2>&1
   after=$(ls "fuzz/corpus/$target" | wc -l)
-  found=$(($(ls "$findings" | wc -l) - found_before))
+  found=$(($(ls "$findings" | grep -vc "^slow-unit-" || true) - found_before))
   echo "$target: ${runs:-?} runs, $((after - before)) new inputs kept ($after in all)," \
     "$found inputs that break something"
   if [ "$found" -gt 0 ]; then
