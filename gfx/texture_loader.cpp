@@ -99,33 +99,112 @@ bool hasLayout(const SDL_PixelFormat& format, const SDL_PixelFormat& wanted) {
          format.Bmask == wanted.Bmask && format.Amask == wanted.Amask;
 }
 
-// Uploads a surface of packed-byte pixels, dropping any padding at row ends.
-void uploadSurface(SDL_Surface* surface, GLint internalFormat, GLenum format) {
+// The rows of a surface of packed-byte pixels without any padding at their ends:
+// the surface's own pixels, or a copy in packed.
+const unsigned char* packedRows(SDL_Surface* surface, std::vector<unsigned char>& packed) {
   const size_t rowBytes = static_cast<size_t>(surface->w) * surface->format->BytesPerPixel;
   const size_t rows = static_cast<size_t>(surface->h);
   const unsigned char* pixels = static_cast<const unsigned char*>(surface->pixels);
-  std::vector<unsigned char> packed;
-  if (surface->pitch != rowBytes) {
-    packed.resize(rowBytes * rows);
-    for (size_t row = 0; row < rows; ++row) {
-      std::memcpy(&packed[row * rowBytes], pixels + row * surface->pitch, rowBytes);
-    }
-    pixels = packed.data();
+  if (surface->pitch == rowBytes) return pixels;
+  packed.resize(rowBytes * rows);
+  for (size_t row = 0; row < rows; ++row) {
+    std::memcpy(&packed[row * rowBytes], pixels + row * surface->pitch, rowBytes);
   }
-  uploadPackedRows(internalFormat, format, surface->w, surface->h, pixels);
+  return packed.data();
 }
 
-// The picture decoded by SDL_image and converted to the packed layout (RGBA for
-// PNG, RGB otherwise) unless the decoder made it already; null when either fails.
-// Touches no GL and no shared state, so it also runs on the preloaders' threads.
-SDL_Surface* decodeInPackedLayout(const std::string& nativeFile, bool isPng) {
-  SDL_Surface* decoded = IMG_Load(nativeFile.c_str());
+// Uploads a surface of packed-byte pixels, dropping any padding at row ends.
+void uploadSurface(SDL_Surface* surface, GLint internalFormat, GLenum format) {
+  std::vector<unsigned char> packed;
+  uploadPackedRows(internalFormat, format, surface->w, surface->h, packedRows(surface, packed));
+}
+
+// True when every chunk of the PNG in source, from the signature to IEND, lies
+// inside it. SDL_image's PNG reader does not see a read cut short by the end of
+// the data: a chunk claiming more bytes than are left has libpng read (and check
+// the checksum of) what is not there, for minutes.
+bool pngChunksFit(SDL_RWops* source) {
+  const int size = SDL_RWseek(source, 0, RW_SEEK_END);
+  const uint32_t mostChunkBytes = 0x7FFFFFFF;
+  for (int at = 8; at >= 0 && size - at >= 12;) {
+    unsigned char header[8];
+    if (SDL_RWseek(source, at, RW_SEEK_SET) != at || SDL_RWread(source, header, 8, 1) != 1) break;
+    const uint32_t length = static_cast<uint32_t>(header[0]) << 24 | header[1] << 16 |
+                            header[2] << 8 | header[3];
+    if (length > mostChunkBytes || length > static_cast<uint32_t>(size - at - 12)) break;
+    if (std::memcmp(header + 4, "IEND", 4) == 0) return true;
+    at += 12 + static_cast<int>(length);
+  }
+  return false;
+}
+
+// True when each plane's line of the PCX in source holds the picture's width of
+// pixels. SDL_image's PCX reader copies a width of bytes from every plane's line,
+// reading past its line buffer when the header's bytes per line are fewer.
+bool pcxLinesFit(SDL_RWops* source) {
+  unsigned char header[68];
+  if (SDL_RWseek(source, 0, RW_SEEK_SET) != 0 || SDL_RWread(source, header, 68, 1) != 1) {
+    return false;
+  }
+  const auto little16 = [&](int at) { return header[at] | header[at + 1] << 8; };
+  const int width = little16(8) - little16(4) + 1;
+  const int height = little16(10) - little16(6) + 1;
+  return width > 0 && height > 0 && little16(66) * 8 >= width * header[3];
+}
+
+// The picture SDL_image decodes from source (closed here; type: the extension, for
+// the formats it cannot tell by their first bytes), or null. A BMP is never
+// handed to it: the toolkit reads BMP itself, and SDL_image's own BMP loader
+// writes outside its picture on some damaged headers. A PNG is handed to it only
+// whole (pngChunksFit), a PCX only with lines as wide as its picture (pcxLinesFit).
+SDL_Surface* decodeWithSdlImage(SDL_RWops* source, const char* type) {
+  if (source == nullptr) return nullptr;
+  unsigned char magic[8] = {};
+  const bool read = SDL_RWread(source, magic, 1, 8) >= 2;
+  const bool bmp = read && magic[0] == 'B' && magic[1] == 'M';
+  const bool png = read && std::memcmp(magic, "\x89PNG\r\n\x1A\n", 8) == 0;
+  const bool pcx = read && magic[0] == 10 && magic[1] == 5 && magic[2] <= 1;  // as SDL_image tells it
+  const char* refusal = bmp                              ? "BMP data is read only from a .bmp file"
+                        : png && !pngChunksFit(source)   ? "a PNG chunk runs past the end of the file"
+                        : pcx && !pcxLinesFit(source)    ? "PCX lines narrower than the picture"
+                        : SDL_RWseek(source, 0, RW_SEEK_SET) != 0 ? "the file cannot be read again"
+                                                                  : nullptr;
+  if (refusal != nullptr) {
+    SDL_RWclose(source);
+    SDL_SetError("%s", refusal);
+    return nullptr;
+  }
+  return IMG_LoadTyped_RW(source, 1, const_cast<char*>(type));
+}
+
+// The surface SDL_image decoded, converted to the packed layout (RGBA for PNG, RGB
+// otherwise) unless the decoder made it already; null when either fails. A damaged
+// file can decode to one-byte pixels without a palette (a BMP claiming 7 bits per
+// pixel), which SDL's converter reads through a null palette, or to an empty
+// picture (a TGA of width 0): both refused, as the BMP reader refuses an empty one.
+SDL_Surface* inPackedLayout(SDL_Surface* decoded, bool isPng) {
   if (decoded == nullptr) return nullptr;
+  if ((decoded->format->BytesPerPixel == 1 && decoded->format->palette == nullptr) ||
+      decoded->w <= 0 || decoded->h <= 0) {
+    const bool empty = decoded->w <= 0 || decoded->h <= 0;
+    SDL_FreeSurface(decoded);
+    SDL_SetError("%s", empty ? "a picture of no pixels" : "one-byte pixels without a palette");
+    return nullptr;
+  }
   SDL_PixelFormat format = packedByteFormat(isPng);
   if (hasLayout(*decoded->format, format)) return decoded;
   SDL_Surface* converted = SDL_ConvertSurface(decoded, &format, SDL_SWSURFACE);
   SDL_FreeSurface(decoded);
   return converted;
+}
+
+// The picture at the path decoded and converted as above. Touches no GL and no
+// shared state, so it also runs on the preloaders' threads.
+SDL_Surface* decodeInPackedLayout(const std::string& nativeFile, bool isPng) {
+  const size_t dot = nativeFile.rfind('.');
+  const std::string type = dot == std::string::npos ? "" : nativeFile.substr(dot + 1);
+  return inPackedLayout(decodeWithSdlImage(SDL_RWFromFile(nativeFile.c_str(), "rb"), type.c_str()),
+                        isPng);
 }
 
 // The latest preloader alive, the one consulted first; the others follow
@@ -310,4 +389,23 @@ void uploadPackedRows(GLint internalFormat, GLenum format, int32_t width, int32_
   glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, GL_UNSIGNED_BYTE,
                pixels);
   glPopClientAttrib();
+}
+
+bool decodePictureRows(const unsigned char* bytes, size_t size, const char* type, bool withAlpha,
+                       PictureRows& rows) {
+  rows = PictureRows{};
+  if (size > static_cast<size_t>(INT32_MAX)) return false;
+  SDL_Surface* converted = inPackedLayout(
+      decodeWithSdlImage(SDL_RWFromConstMem(bytes, static_cast<int>(size)), type), withAlpha);
+  if (converted == nullptr) return false;
+  SDL_LockSurface(converted);
+  std::vector<unsigned char> packed;
+  const unsigned char* pixels = packedRows(converted, packed);
+  rows.width = converted->w;
+  rows.height = converted->h;
+  rows.pixels.assign(pixels, pixels + static_cast<size_t>(converted->w) *
+                                          converted->format->BytesPerPixel * converted->h);
+  SDL_UnlockSurface(converted);
+  SDL_FreeSurface(converted);
+  return true;
 }

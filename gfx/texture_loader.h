@@ -1,6 +1,8 @@
 // Texture loading by file type: BMP through the toolkit's own reader, every
-// other extension through SDL_image. Fills a Sprite with the texture name, the
-// picture's size and its blend flag. Failures end the program through fatalError.
+// other extension through SDL_image (a BMP file under another extension is refused
+// there, as a picture that cannot be decoded: SDL_image's BMP loader is not safe
+// on damaged files). Fills a Sprite with the texture name, the picture's size and
+// its blend flag. Failures end the program through fatalError.
 //
 // Textures are level 0 only, at the picture's own size, with nearest filtering;
 // rows are uploaded packed (no row padding). Decoded pictures in any layout are
@@ -12,6 +14,7 @@
 
 #include <GL/gl.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -88,3 +91,17 @@ void bmpTextureBrightnessAlpha(const std::string& path, GLuint& texture);
 // without padding; the caller's unpack state is kept.
 void uploadPackedRows(GLint internalFormat, GLenum format, int32_t width, int32_t height,
                       const void* pixels);
+
+// A picture as loadTexture hands it to OpenGL: packed rows, top row first.
+struct PictureRows {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<unsigned char> pixels;  // width * height pixels of 4 (RGBA) or 3 (RGB) bytes
+};
+// The picture held in bytes decoded by SDL_image (type: the file extension it
+// would have, for the formats SDL_image cannot tell by their first bytes) and
+// converted as loadTexture converts it, RGBA when withAlpha, RGB otherwise; false,
+// rows empty, when it cannot be decoded or converted (a BMP among them, as in
+// loadTexture). Needs no GL context.
+bool decodePictureRows(const unsigned char* bytes, size_t size, const char* type, bool withAlpha,
+                       PictureRows& rows);

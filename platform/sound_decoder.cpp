@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/native_path.h"
+#include "platform/ogg_page_check.h"
 
 namespace {
 
@@ -316,6 +317,8 @@ DecodeStatus SoundDecoder::openSampleFile() {
 }
 
 DecodeStatus SoundDecoder::openOgg() {
+  // libogg never sees a page that could corrupt its heap.
+  if (keepCheckedOggPages(oggSource_.bytes) == 0) return DecodeStatus::badFormat;
   ogg_ = new OggVorbis_File;
   if (ov_open_callbacks(&oggSource_, ogg_, nullptr, 0, kOggMemoryCallbacks) != 0) {
     delete ogg_;

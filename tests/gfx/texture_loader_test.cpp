@@ -39,6 +39,32 @@ TEST(LoadTextureFatal, EndsWithTheMessageOfItsCause) {
       {"missing.bmp", "", Report::path, ""},
       {"text.png", "this is not a picture", Report::undecodable, ""},
       {"cut.jpg", std::string("\xFF\xD8\xFF", 3), Report::undecodable, ""},
+      // A BMP under another extension: SDL_image's BMP loader is never used.
+      {"bitmap.png", picturefixtures::bmpFile(2, 2, picturefixtures::Bytes(12, 0x80)), Report::undecodable, ""},
+      // A BMP of 7 bits per pixel (SDL_image makes one-byte pixels without a palette).
+      {"seven-bits.png",
+       testsupport::readFile(
+           testsupport::sourcePath("fuzz/corpus/picture_rows/crash-bmp-7-bits-no-palette"))
+           .substr(1),
+       Report::undecodable, ""},
+      // A PNG with a chunk claiming more bytes than the file holds (libpng read on
+      // past the end for minutes).
+      {"cut-chunk.png",
+       testsupport::readFile(
+           testsupport::sourcePath("fuzz/corpus/picture_rows/timeout-png-chunk-past-end"))
+           .substr(1),
+       Report::undecodable, ""},
+      // A 24-bit PCX whose lines are narrower than its picture (SDL_image read past them).
+      {"narrow-lines.pcx",
+       testsupport::readFile(testsupport::sourcePath(
+                                 "fuzz/corpus/picture_rows/crash-pcx-lines-narrower-than-picture"))
+           .substr(1),
+       Report::undecodable, ""},
+      // A run-length TGA of 0 by 0 pixels, which SDL_image decodes to an empty surface.
+      {"empty.tga",
+       testsupport::readFile(testsupport::sourcePath("fuzz/corpus/picture_rows/crash-tga-0x0"))
+           .substr(1),
+       Report::undecodable, ""},
       {"empty.BMP", picturefixtures::bmpHeader(0, 4), Report::fixed, "FOUTAGE DE GUEULE !!!!!"},
       {"short.bmp", std::string(20, 'B'), Report::fixed, "Oups ! BMP != 54... I did it again!"},
   };

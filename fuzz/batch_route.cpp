@@ -1,0 +1,103 @@
+// Fuzz target: the command runner's batch road up to the process start, which is
+// left out: the commands written with CR LF by the record writer, converted in
+// place to the console code page, read back, and the file's bytes translated for
+// /bin/sh as the process start translates a batch file it did not write itself.
+// Checks that the file holds the console form of the text (letters of the table
+// in the console code page, every '%' doubled), that no byte of the script stands
+// outside quotes but blanks, operators of the batch language and wildcards, and
+// that a plain command line (no separators, redirections, parentheses, '%' or
+// console bytes) reaches the shell as exactly the words its command line splits into.
+// Input: the commands, one per line (at most 16).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fuzz/shell_words.h"
+#include "fuzz/util_fuzz_file.h"
+#include "platform/console_code_page.h"
+#include "platform/win32_process.h"
+#include "util/file_records.h"
+#include "util/file_tools.h"
+
+namespace {
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+std::vector<std::string> commandsOf(const std::string& input) {
+  std::vector<std::string> commands;
+  size_t start = 0;
+  while (start <= input.size() && commands.size() < 16) {
+    size_t end = input.find('\n', start);
+    if (end == std::string::npos) end = input.size();
+    commands.push_back(input.substr(start, end - start));
+    start = end + 1;
+  }
+  return commands;
+}
+
+std::string consoleForm(const std::string& text) {
+  std::string form;
+  for (char c : text) {
+    form += letterToConsole(c);
+    if (c == '%') form += '%';
+  }
+  return form;
+}
+
+// A command that reaches the shell as its own words, read back unchanged.
+bool plainCommand(const std::string& command) {
+  if (command.empty() || std::strchr(" \t@", command[0])) return false;
+  for (char c : command) {
+    if (c == '\0' || c == '\r' || c == '%' || c == '(' || c == ')') return false;
+    if (consoleToLetter(letterToConsole(c)) != c || consoleToLetter(c) != c) return false;
+  }
+  bool quoted = false;
+  for (char c : command) {
+    if (c == '"') quoted = !quoted;
+    if (!quoted && (c == '&' || c == '|' || c == '<' || c == '>')) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::vector<std::string> commands =
+      commandsOf(std::string(reinterpret_cast<const char*>(data), size));
+  std::string text;
+  for (const std::string& command : commands) text += command + "\r\n";
+
+  const std::string& path = fuzzfile::scratchPath();
+  FileWriter batch;
+  check(batch.open(path));
+  batch.writeText(text, false);
+  check(batch.close() == 0);
+  fileTools.convertToConsole(path, path);
+  std::string fileBytes;
+  check(fileTools.readWholeFile(path, fileBytes));
+  check(fileBytes == consoleForm(text));
+
+  const std::string script = batchToShellScript(fileBytes);
+  std::vector<shellwords::ShellToken> tokens;
+  check(shellwords::readShell(script, tokens));
+
+  if (text.find_first_of("()") != std::string::npos) return 0;  // groups span lines
+  size_t lineStart = 0;
+  for (const std::string& command : commands) {
+    const size_t lineEnd = script.find('\n', lineStart);
+    check(lineEnd != std::string::npos);
+    const std::string line = script.substr(lineStart, lineEnd - lineStart);
+    lineStart = lineEnd + 1;
+    if (!plainCommand(command)) continue;
+    std::vector<shellwords::ShellToken> words;
+    check(shellwords::readShell(line, words));
+    const std::vector<std::string> expected = splitCommandLine(command);
+    check(words.size() == expected.size());
+    for (size_t i = 0; i < words.size(); ++i) check(words[i].word && words[i].text == expected[i]);
+  }
+  return 0;
+}
