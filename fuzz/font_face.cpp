@@ -1,5 +1,5 @@
 // Fuzz target: the font loader's FreeType side on any font file, from memory as
-// the glyph workers open it: the face at a size, then every glyph the loader
+// the font loader opens it: the face at a size, then every glyph the loader
 // prepares (codes 10 to 254, each looked up through the Windows-1252 table and
 // rendered), the texture layout of each and every coverage byte of its bitmap;
 // then the atlas layout and the glyph pictures made from the same face. The GL
@@ -12,6 +12,8 @@
 #include <stdexcept>
 
 #include "text/font.h"
+#include "text/font_private.h"
+#include "text/font_testing.h"
 #include "text/glyph_atlas.h"
 
 namespace {

@@ -16,6 +16,7 @@
 
 #include "gfx/sprite_sheet.h"
 #include "text/font.h"
+#include "text/font_private.h"
 #include "text/glyph_atlas.h"
 #include "util/text_reader.h"
 
