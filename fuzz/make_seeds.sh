@@ -119,11 +119,11 @@ bmp 24bit-124-header 5x3 BMP -type TrueColor
 bmp 16bit-565-fields 5x3 BMP -define bmp:subtype=RGB565
 bmp 16bit-555-fields 5x3 BMP -define bmp:subtype=RGB555
 bmp 32bit-alpha-fields 5x3 BMP -type TrueColorAlpha
-mkdir -p "$work/bmp" "$work/wav" ../findings/sound_decoder
+mkdir -p "$work/bmp" "$work/wav"
 convert -size 5x3 gradient:red-blue -type TrueColor BMP3:"$work/24bit.bmp"
 tone "$work/s16.wav" 22050 2 0.02 -b 16 -e signed-integer
 python3 ../seed_layouts.py "$work/24bit.bmp" "$work/s16.wav" "$work/bmp" sound_decoder \
-  ../findings/sound_decoder
+  sound_decoder
 cp "$work"/bmp/* bmp_reader/
 cp "$work"/bmp/* bmp_file/
 

@@ -78,6 +78,7 @@ extensible = struct.pack('<HHIIHHHHI', 0xFFFE, channels, rate, byte_rate, align,
                          3) + bytes.fromhex('0100000000001000800000aa00389b71')
 riff('seed-s16-stereo-extensible', chunk(b'fmt ', extensible), chunk(b'data', samples))
 ima = struct.pack('<HHIIHHHH', 0x11, 1, 8000, 4000, 0, 4, 2, 505)
-# SDL's WAV loader divides by the block align: the process dies of SIGFPE.
+# A block align of 0, which a WAV loader that divides by it dies of (SIGFPE); kept
+# as a regression input.
 riff('crash-ima-adpcm-block-align-0', chunk(b'fmt ', ima), chunk(b'data', b'\0' * 18),
      folder=findings_out)
