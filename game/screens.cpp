@@ -150,7 +150,7 @@ std::string livesText() { return "VIES  : " + textTools.formatInt(lives); }
 // changes the viewport or the projection.
 void titleScreen() {
   const SceneOnViewport scene = sceneOnViewport();
-  for (const Level& level : levels) levelButton(scene, level);
+  for (const Level& level : kLevels) levelButton(scene, level);
   glColor3f(1, 1, 1);
 }
 

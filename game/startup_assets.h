@@ -14,17 +14,17 @@ struct PictureEntry {
   bool blackIsTransparent;
 };
 
-const int gamePictureCount = 18;
-const int gameFontCount = 4;
-const int gameFontSize = 60;
+const int kGamePictureCount = 18;
+const int kGameFontCount = 4;
+const int kGameFontSize = 60;
 
 // The 18 pictures in loading order.
-extern const PictureEntry gamePictures[gamePictureCount];
+extern const PictureEntry kGamePictures[kGamePictureCount];
 // Font files of font-table entries 0 to 3.
-extern const char* const gameFonts[gameFontCount];
+extern const char* const kGameFonts[kGameFontCount];
 
 // Loads the 18 pictures, in order, each into its slot with app.loadSprite; the
 // large ones are decoded ahead by a PicturePreloader that lives for the call.
 void loadGamePictures();
-// Creates the four fonts, entries 0 to 3 in order, at gameFontSize.
+// Creates the four fonts, entries 0 to 3 in order, at kGameFontSize.
 void loadGameFonts();

@@ -1,4 +1,4 @@
-// Sprites: one loaded picture as an OpenGL texture, the sprite table (spriteSlotCount slots),
+// Sprites: one loaded picture as an OpenGL texture, the sprite table (kSpriteSlotCount slots),
 // and quad drawing centred on a point or from the lower-left corner.
 //
 // Drawing saves and restores nothing: the sprite's blend state and its texture
@@ -17,7 +17,7 @@ struct Sprite {
   bool blend;  // true: alpha blended; false: opaque
 };
 
-extern Sprite spriteTable[spriteSlotCount];
+extern Sprite spriteTable[kSpriteSlotCount];
 
 // on: GL_BLEND with source alpha over one minus source alpha; off: no blending.
 void setSpriteBlend(bool on);

@@ -38,11 +38,11 @@ struct SheetStyle {
   int32_t bottomColour = 0;
 };
 
-const int sheetCellCount = 256;  // one cell per byte code
+const int kSheetCellCount = 256;  // one cell per byte code
 
 struct SpriteSheet {
-  SheetStyle styles[sheetStyleCount];
-  SheetCell cells[sheetCellCount];  // one per byte code 0 to 255
+  SheetStyle styles[kSheetStyleCount];
+  SheetCell cells[kSheetCellCount];  // one per byte code 0 to 255
   int32_t atlasWidth = 0;           // atlas picture size, from its BMP header
   int32_t atlasHeight = 0;
   int32_t maxCellWidth = 0;   // largest xRight - xLeft read by the last load
@@ -53,7 +53,7 @@ struct SpriteSheet {
 };
 
 // The global sheets. Constant-initialised (all zero), so usable before main.
-extern SpriteSheet sheetTable[sheetCount];
+extern SpriteSheet sheetTable[kSheetCount];
 
 // Start-up initialiser of the sheet table (runs before main, after the sound
 // system): sets every sheet to zero.

@@ -32,7 +32,7 @@ int saturatingSum(int a, int b) {
 
 SoundSystem::SoundSystem() {
   FMOD_System_Create(&system);  // its result is neither stored nor checked
-  lastResult = FMOD_System_Init(system, soundChannelCount, FMOD_INIT_NORMAL, nullptr);
+  lastResult = FMOD_System_Init(system, kSoundChannelCount, FMOD_INIT_NORMAL, nullptr);
   checkResult(lastResult);
   volume = 1.0f;
   fillBytes(bytesOf(startMs), kSlotTableBytes, 0);

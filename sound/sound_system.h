@@ -1,4 +1,4 @@
-// Sound system: 500 numbered slots (soundSlotCount, util/toolkit_limits.h),
+// Sound system: 500 numbered slots (kSoundSlotCount, util/toolkit_limits.h),
 // each holding a sound loaded whole or a stream parked, paused, on its own
 // channel; a stream plays a chosen range and can fade out, and the per-frame
 // update carries out the fades and stops.
@@ -19,7 +19,7 @@
 
 class SoundSystem {
  public:
-  static const int kSlotCount = soundSlotCount;
+  static const int kSlotCount = kSoundSlotCount;
 
   FMOD_SYSTEM* system = nullptr;  // created and initialised by the constructor
   float volume;                   // a channel's volume when opened and when stopped at its end
@@ -32,7 +32,7 @@ class SoundSystem {
   static FMOD_CHANNEL* channels[kSlotCount];  // null when the slot's stream has no channel
   static FMOD_RESULT lastResult;              // result of the most recent library call
 
-  // Creates and initialises the library (soundChannelCount channels), volume 1, every slot cleared.
+  // Creates and initialises the library (kSoundChannelCount channels), volume 1, every slot cleared.
   SoundSystem();
 
   // Returns on 0; any other code ends the process with the sound library message.

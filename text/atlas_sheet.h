@@ -17,7 +17,7 @@
 // texture is given back, the cells keep what the description does not set.
 void loadSheetFromAtlas(SpriteSheet& sheet, const GlyphAtlas& atlas);
 // buildGlyphAtlas(font, atlasWidth), then loadSheetFromAtlas into sheet. A font
-// entry never created (or released) ends the program with fontNotLoadedMessage.
-void loadSheetFromFont(SpriteSheet& sheet, const Font& font, int atlasWidth = glyphAtlasSide);
+// entry never created (or released) ends the program with kFontNotLoadedMessage.
+void loadSheetFromFont(SpriteSheet& sheet, const Font& font, int atlasWidth = kGlyphAtlasSide);
 // The message of loadSheetFromFont for a font that is not loaded.
-extern const char fontNotLoadedMessage[];
+extern const char kFontNotLoadedMessage[];

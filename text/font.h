@@ -28,12 +28,12 @@ struct FT_FaceRec_;
 // The characters every font is meant to cover, Windows-1252, 106 bytes, no space.
 // Constant-initialised so the font table can be built from it before main.
 extern const char defaultCharset[107];
-const int defaultCharsetLength = 106;
+const int kDefaultCharsetLength = 106;
 
 // Codes 0 to 254 have a texture and a list; one more list, left empty, is
 // reserved for code 255 so that byte never runs a list that belongs to others.
-const int glyphTextureCount = 255;
-const int glyphListCount = 256;
+const int kGlyphTextureCount = 255;
+const int kGlyphListCount = 256;
 
 struct Font {
   int size = 0;                // points at 96 dpi (60 gives an 80-pixel em)
@@ -41,22 +41,22 @@ struct Font {
   GLuint* textures = nullptr;  // 255 texture names, codes 0 to 254
   GLuint listBase = 0;         // first of the font's lists, one per code (see below)
   float lineSpacing = 1.3f;    // line pitch as a multiple of size
-  std::string charset{defaultCharset, defaultCharsetLength};
+  std::string charset{defaultCharset, kDefaultCharsetLength};
   FT_LibraryRec_* library = nullptr;  // the FreeType instance this font opened (FT_Library)
   FT_FaceRec_* face = nullptr;        // the open face (FT_Face), kept until releaseFont
   // True once the code's texture and list hold its glyph (made on first drawing;
   // they stay empty until then). Mutable: drawing makes glyphs of a const font.
-  mutable bool glyphMade[glyphTextureCount] = {};
+  mutable bool glyphMade[kGlyphTextureCount] = {};
 };
 
-extern Font fontTable[fontEntryCount];
+extern Font fontTable[kFontEntryCount];
 
 // Opens the face at path, sets its size, reserves the lists and 255 textures and
 // loads every glyph of codes 10 to 254 for its advance; the glyphs' textures and
 // lists are made when first drawn (makeGlyphs).
 // Throws std::runtime_error with a fixed message on a FreeType failure (a glyph
 // that cannot be loaded throws at its code, the advances below it filled), and
-// with fontSizeTooLarge, before opening anything, for a size that does not fit.
+// with kFontSizeTooLarge, before opening anything, for a size that does not fit.
 void createFont(Font& font, const std::string& path, int size);
 // Makes the texture and list of every glyph of text not made yet, in the current
 // GL context. A glyph FreeType cannot render then draws nothing and still advances.
@@ -80,7 +80,7 @@ std::string fontFailureMessage(const std::string& path, const std::string& reaso
 void releaseFont(Font& font);
 
 // The message createFont throws for a size that does not fit (see fontSizeFits).
-extern const char fontSizeTooLarge[];
+extern const char kFontSizeTooLarge[];
 // True when a font of size points at 96 dpi has an em, in pixels, no wider than
 // largestTextureSide (GL_MAX_TEXTURE_SIZE) and its 26.6 size fits in an int.
 // A largestTextureSide of 0 or less (no answer from GL) bounds only the latter.

@@ -17,11 +17,11 @@
 #include "text/font.h"
 
 // Side of the reserved atlas picture, and the last row a baseline + size may reach.
-const int glyphAtlasSide = 1024;
-const int glyphAtlasLastRow = glyphAtlasSide - 1;
+const int kGlyphAtlasSide = 1024;
+const int kGlyphAtlasLastRow = kGlyphAtlasSide - 1;
 // Column of a row's first glyph, and the gap between neighbouring glyphs.
-const int glyphAtlasFirstColumn = 1;
-const int glyphAtlasGap = 3;
+const int kGlyphAtlasFirstColumn = 1;
+const int kGlyphAtlasGap = 3;
 
 // The two halves of a sprite sheet.
 struct GlyphAtlas {

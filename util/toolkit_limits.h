@@ -5,14 +5,14 @@
 #pragma once
 
 // Sprite table (gfx/sprite.h): slots 0 to 499.
-constexpr int spriteSlotCount = 500;
+constexpr int kSpriteSlotCount = 500;
 // Font table (text/font.h): entries 0 to 9.
-constexpr int fontEntryCount = 10;
+constexpr int kFontEntryCount = 10;
 // Sound system (sound/sound_system.h): slots 0 to 499, and the channels the
 // sound library is started with.
-constexpr int soundSlotCount = 500;
-constexpr int soundChannelCount = 500;
+constexpr int kSoundSlotCount = 500;
+constexpr int kSoundChannelCount = 500;
 // Sprite-sheet table (gfx/sprite_sheet.h): sheets 0 to 99, each with colour
 // styles 0 to 9.
-constexpr int sheetCount = 100;
-constexpr int sheetStyleCount = 10;
+constexpr int kSheetCount = 100;
+constexpr int kSheetStyleCount = 10;
