@@ -6,6 +6,10 @@
 #include "util/fatal_error.h"
 #include "util/file_tools.h"
 #include "util/text_tools.h"
+#include "util/toolkit_limits.h"
+
+// The system is started with every channel the sound library has: the two counts are one.
+static_assert(kSoundChannelCount == FMOD_MAX_CHANNELS, "the sound library's channel count");
 
 FMOD_SOUND* SoundSystem::sounds[SoundSystem::kSlotCount];
 FMOD_CHANNEL* SoundSystem::channels[SoundSystem::kSlotCount];

@@ -15,9 +15,10 @@
 #include <vector>
 
 #include "text/font.h"
+#include "util/toolkit_limits.h"
 
-// Side of the reserved atlas picture, and the last row a baseline + size may reach.
-const int kGlyphAtlasSide = 1024;
+// The last row a baseline + size may reach in the reserved atlas picture
+// (kGlyphAtlasSide rows, util/toolkit_limits.h).
 const int kGlyphAtlasLastRow = kGlyphAtlasSide - 1;
 // Column of a row's first glyph, and the gap between neighbouring glyphs.
 const int kGlyphAtlasFirstColumn = 1;

@@ -1,8 +1,16 @@
-// The toolkit's fixed capacities, in one place: the sizes of its global tables.
+// The toolkit's fixed limits, in one place: the sizes of its global tables, the
+// longest word and number run the text reader keeps, and the glyph atlas side.
 // Every table is a plain array of this many entries, allocated for the whole
 // run; callers keep their indexes below these counts (nothing checks them).
+// The platform layer's own record tables are sized in platform/x11_private.h
+// (window classes, windows, pixel formats, OpenGL contexts) and the sound
+// library's channels by FMOD_MAX_CHANNELS (platform/sound_library.h), which
+// sound/sound_system.cpp ties to kSoundChannelCount.
+// Failures: none (constants only).
 // Depends on nothing.
 #pragma once
+
+#include <cstddef>
 
 // Sprite table (gfx/sprite.h): slots 0 to 499.
 constexpr int kSpriteSlotCount = 500;
@@ -16,3 +24,9 @@ constexpr int kSoundChannelCount = 500;
 // styles 0 to 9.
 constexpr int kSheetCount = 100;
 constexpr int kSheetStyleCount = 10;
+// Text reader (util/text_reader.h): the bytes kept of a word or a line, and of
+// a number run before it is converted.
+constexpr size_t kMaxTextLength = 1000;
+constexpr size_t kMaxNumberLength = 99;
+// Glyph atlas (text/glyph_atlas.h): the side of the reserved atlas picture.
+constexpr int kGlyphAtlasSide = 1024;
