@@ -6,7 +6,9 @@
 // Positions are scene coordinates: origin at the bottom-left of the 1024 x 768
 // scene, y up. Flags are 32-bit integers 1 and 0; a shot slot is free when its x
 // is -1. Everything starts at zero (title screen, no game played yet).
-// Depends on nothing but the C++ library.
+//
+// Failures: none (state and constants only).
+// Depends on: nothing but the C++ library.
 #pragma once
 
 #include <cstdint>

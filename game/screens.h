@@ -6,7 +6,9 @@
 // Text and pointer follow the scene: at any window size the screens look like
 // the 1024 x 768 scene stretched to the window, labels on their buttons, and the
 // pointer (window pixels) is carried into the scene before it is tested.
-// Depends on the game rules, the sprite table, the font table and text drawing,
+//
+// Failures: none; Escape ends the process through exit with status 0.
+// Depends on: the game rules, the sprite table, the font table and text drawing,
 // the mouse and keyboard state, and the application's scene size.
 #pragma once
 

@@ -2,8 +2,10 @@
 // sprite table (and whether pure black is transparent in it), and which font
 // file goes into which entry of the font table. The slots and the entry the
 // game draws text with are the game's own constants (game/game_state.h); paths
-// are relative to the working directory. A missing or broken file ends the
-// program through the fatal report.
+// are relative to the working directory.
+//
+// Failures: a missing or broken file ends the program through the fatal report.
+// Depends on: app/app.h, gfx/texture_loader.h, text/font.h and game/game_state.h.
 #pragma once
 
 #include <cstdint>

@@ -5,10 +5,12 @@
 // Limits: 100 sheets, 256 cells and 10 colour styles per sheet (the counts in
 // util/toolkit_limits.h; cells are one per byte code). The loader never reports
 // a malformed description: it stores whatever numbers it finds, and every cell
-// code is a byte, so no description can write past a table.
+// code is a byte, so no description can write past a table. Loading needs a
+// current GL context.
+//
 // Failures: a missing file, and an atlas the BMP reader refuses, end the program
-// through fatalError. Loading needs a current GL context. Depends on
-// util/text_reader, util/file_tools, gfx/bmp_reader and gfx/texture_loader.
+// through fatalError.
+// Depends on: util/text_reader, util/file_tools, gfx/bmp_reader and gfx/texture_loader.
 #pragma once
 
 #include <GL/gl.h>

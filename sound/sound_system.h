@@ -5,11 +5,19 @@
 //
 // One global instance, soundSystem, constructed during static initialisation
 // (app/static_init.cpp), so the sound library starts before the window exists.
-// Slot numbers are not checked: callers pass 0..499.
+// Slot numbers are not checked: callers pass 0..499. Nothing is released, except
+// what a slot held when a stream is opened into it again.
+//
+// Example:
+//
+//     soundSystem.loadSound(0, "bell.oga");    // slot 0, decoded whole, for playLoadedSound
+//     soundSystem.openStream(1, "music.ogg");  // slot 1, parked paused on its channel
+//     soundSystem.play(1, 0, 30000);           // plays it from 0 ms, stopped at 30 s
+//
 // Failures: every checked library result that is not 0 ends the process through
-// fatalError with one fixed message; a missing file ends it with the file name. Nothing is
-// released, except what a slot held when a stream is opened into it again. Depends on the sound
-// library layer (platform/sound_library.h), fatalError, fillBytes and fileTools.
+// fatalError with one fixed message; a missing file ends it with the file name.
+// Depends on: the sound library layer (platform/sound_library.h), fatalError,
+// fillBytes and fileTools.
 #pragma once
 
 #include <string>

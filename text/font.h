@@ -1,4 +1,3 @@
-// Failures: FreeType problems throw std::runtime_error; loadFontOrFail ends through fatalError.
 // TrueType fonts at one size, with one texture and one display list per
 // character code (0 to 254). Creating a font measures every glyph's advance;
 // a glyph is rasterised into its texture and list once, the first time it is
@@ -10,8 +9,17 @@
 // whose em in pixels is wider than the largest texture side is refused. The
 // game's fonts are never released; a font made for a while (a tool's) is given
 // back with releaseFont. Needs a current GL context while a font is created or
-// released. Dependencies: FreeType 2 (in the sources only: this header does not
-// include it; text/font_private.h does, for the text layer's own files), OpenGL 1.1.
+// released.
+//
+// Example:
+//
+//     loadFontOrFail(fontTable[0], "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 24);
+//     printText(fontTable[0], 20, 40, "SCORE : 120", 1);          // text/text_drawing.h
+//     float width = measureText(fontTable[0], "SCORE : 120", 1);  // in viewport pixels
+//
+// Failures: FreeType problems throw std::runtime_error; loadFontOrFail ends through fatalError.
+// Depends on: FreeType 2 (in the sources only: this header does not include it;
+// text/font_private.h does, for the text layer's own files), OpenGL 1.1.
 #pragma once
 
 #include <GL/gl.h>

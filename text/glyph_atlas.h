@@ -1,4 +1,3 @@
-// Failures: FreeType problems throw std::runtime_error; nothing here ends the program.
 // Glyph atlas layout: packs the glyphs of a font's charset in rows of a grey
 // RGB picture and writes the sprite-sheet description of where each one lies
 // (read back by loadSpriteSheet). Also renders single glyphs into pictures of
@@ -8,7 +7,9 @@
 // to 1024); glyph pixels falling outside it are dropped. Nothing is written to
 // disk here: callers store the results (the atlas_builder program does).
 // Needs a font made by createFont (its face, size, lineSpacing and charset).
-// FreeType failures throw std::runtime_error. Dependencies: FreeType 2.
+//
+// Failures: FreeType problems throw std::runtime_error; nothing here ends the program.
+// Depends on: FreeType 2, text/font.h, util/toolkit_limits.h.
 #pragma once
 
 #include <string>

@@ -6,8 +6,9 @@
 // (window classes, windows, pixel formats, OpenGL contexts) and the sound
 // library's channels by FMOD_MAX_CHANNELS (platform/sound_library.h), which
 // sound/sound_system.cpp ties to kSoundChannelCount.
+//
 // Failures: none (constants only).
-// Depends on nothing.
+// Depends on: nothing but the C++ library.
 #pragma once
 
 #include <cstddef>
