@@ -33,7 +33,7 @@ void drawHud();
 // True when the mouse, carried from window pixels into the scene under the
 // viewport and projection in force, is inside the picture s drawn from corner
 // (bx, by) at scale (sx, sy), edges included.
-bool mouseOverButton(const Sprite& s, float bx, float by, float sx, float sy);
+bool mouseOverButton(const Sprite& sprite, float bx, float by, float sx, float sy);
 // "SCORE : " followed by the score.
 std::string scoreText();
 // "VIES  : " followed by the lives left.

@@ -57,8 +57,8 @@ struct SpriteSheet {
 // The global sheets. Constant-initialised (all zero), so usable before main.
 extern SpriteSheet sheetTable[kSheetCount];
 
-// Start-up initialiser of the sheet table (runs before main, after the sound
-// system): sets every sheet to zero.
+// Sets every sheet of the table back to zero, as the table starts (it is
+// constant-initialised, so nothing needs to call this before using it).
 void initSheetTable();
 
 // Loads name.txt and name.bmp into sheet in place; returns true. Missing files

@@ -100,12 +100,13 @@ void trimPicture(GlyphAtlas& atlas, int lowestBottom) {
   atlas.pixels.resize(static_cast<std::size_t>(atlas.width) * atlas.height * 3);
 }
 
-}  // namespace
-
-// A cell line's code is its first byte after blanks, so a blank or the text's end cannot be one.
+// True for the bytes a description line cannot begin with as its cell code: a cell
+// line's code is its first byte after blanks, so a blank or the text's end cannot be one.
 bool atlasCannotDescribe(unsigned char code) {
   return code == 0 || isBlank(static_cast<char>(code));
 }
+
+}  // namespace
 
 int atlasBaseline(int size, float lineSpacing, int previousBottom) {
   double baseline = static_cast<double>(size) * static_cast<double>(lineSpacing) + previousBottom;

@@ -37,9 +37,6 @@ struct GlyphAtlas {
   std::string leftOut;
 };
 
-// True for the bytes a description line cannot begin with as its cell code.
-bool atlasCannotDescribe(unsigned char code);
-
 // One glyph as a picture of its own size, rows bottom row first (BMP order).
 struct GlyphPicture {
   unsigned char code = 0;
