@@ -3,6 +3,9 @@
 // Every public header of the library, layer by layer; a program may as well
 // include only the headers it needs, as "gfx/sprite.h". The platform layer's
 // own headers are left out but for the key codes, which index keyHeld.
+//
+// Failures: those of the headers it gathers.
+// Depends on: every layer of the toolkit.
 #pragma once
 
 // Files, strings, settings and the fatal report.

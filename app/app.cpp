@@ -12,6 +12,5 @@ int32_t screenWidth;
 int32_t screenHeight;
 
 void App::loadSprite(const std::string& path, int32_t slot, bool blackIsTransparent) {
-  std::string ownPath = path;
-  loadTexture(spriteTable[slot], ownPath, blackIsTransparent);
+  loadTexture(spriteTable[slot], path, blackIsTransparent);
 }

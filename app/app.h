@@ -1,8 +1,15 @@
-// Failures end the process: GLUT's own exit without a display, fatalError for a picture.
-//
 // The application: one GLUT window with a fixed 2D projection of the logical
 // scene, and the loop that runs the program's frame function once per frame
 // (displayFrame, in the GLUT backend app/glut_backend.h).
+//
+// Example:
+//
+//     app.createWindow(1024, 768, "My game");      // the window and its GL context
+//     app.loadSprite("Images/ship.png", 0, true);  // a picture into sprite slot 0
+//     app.run(frame);                              // frame() every frame; never returns
+//
+// Failures: end the process: GLUT's own exit without a display, fatalError for a picture.
+// Depends on: GLUT (through app/glut_backend.h), gfx/sprite.h and gfx/texture_loader.h.
 #pragma once
 
 #include <cstdint>

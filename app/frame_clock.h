@@ -1,10 +1,11 @@
-// Failures: none (the monotonic counter always answers).
-//
 // Frame clock: once per frame, the frame's time in whole milliseconds (nowMs),
 // the clamped frame time in seconds (dt) and, about once a second, the frame rate.
 // dt comes from the counter at its full resolution (64-bit counts, then double),
 // so frames shorter than a millisecond keep their length and long runs do not
 // drift; nowMs stays whole milliseconds in a float for its readers.
+//
+// Failures: none (the monotonic counter always answers).
+// Depends on: platform/performance_counter.h.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,3 @@
-// Failures: none reported; without a display GLUT ends the process as the window opens.
-//
 // The application's GLUT backend (app/glut_backend.cpp): every GLUT call of the
 // toolkit and every callback GLUT calls, registered in one place by
 // App::createWindow. The callbacks only record: the mouse callbacks the latest
@@ -8,6 +6,10 @@
 // reshape callback the window's size. The display callback runs one frame.
 // Programs use app/app.h; tests and benchmarks include this header to drive the
 // callbacks by hand.
+//
+// Failures: none reported; without a display GLUT ends the process as the window opens.
+// Depends on: GLUT and GLU, app/app.h, app/input.h, app/frame_clock.h,
+// platform/desktop_window.h, platform/keyboard.h and sound/sound_system.h.
 #pragma once
 
 #include "app/app.h"

@@ -1,5 +1,3 @@
-// Failures: none; without an X server the desktop size reads 0 by 0.
-//
 // Keyboard and mouse state, taken once per frame.
 //
 // The keyboard is read as a whole 256-byte snapshot and turned into per-key
@@ -8,6 +6,9 @@
 // means "pressed this frame" and above 0 means "down". The mouse callbacks
 // (app/glut_backend.h) only record the latest report; MouseState::update takes it
 // over at frame start.
+//
+// Failures: none; without an X server the desktop size reads 0 by 0.
+// Depends on: platform/keyboard.h, platform/screen.h, app/app.h and app/frame_clock.h.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,3 @@
-// Failures: create shows a message box and leaves hwnd null; a failed move ends in fatalError.
-//
 // The toolkit's own desktop window with an OpenGL context, beside the GLUT window.
 //
 // create registers the window class "OpenGL", optionally switches the display to a full-screen
@@ -11,7 +9,9 @@
 // Limits: no message loop of its own (messages arrive through whatever dispatches them, for
 // instance pumpNativeMessages) and no teardown: the context, device context, window and class
 // stay until the process ends. One pixel format for the whole process, fixed by the first create.
-// Dependencies: platform/win32_window (the desktop window calls), OpenGL, GLU, app (window
+//
+// Failures: create shows a message box and leaves hwnd null; a failed move ends in fatalError.
+// Depends on: platform/win32_window (the desktop window calls), OpenGL, GLU, app (window
 // metrics), input (mouse), util (fatalError, formatInt).
 #pragma once
 

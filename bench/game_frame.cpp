@@ -34,13 +34,13 @@
 
 namespace {
 
-const char* const kFontPath = gameFonts[kTextFont];  // the font the game draws with
+const char* const kFontPath = kGameFonts[kTextFont];  // the font the game draws with
 
 const int kRounds = 9;
 const int kFramesPerRound = 100;
 
 bool everyFileThere() {
-  for (const PictureEntry& picture : gamePictures) {
+  for (const PictureEntry& picture : kGamePictures) {
     if (!fileTools.fileExists(picture.path)) return false;
   }
   return fileTools.fileExists(kFontPath);
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
   app.createWindow(1024, 768, "03-Zentrova");
   onReshape(1024, 768);
   loadGamePictures();
-  loadFontOrFail(fontTable[kTextFont], kFontPath, gameFontSize);
+  loadFontOrFail(fontTable[kTextFont], kFontPath, kGameFontSize);
 
   formationSpeed = 20;
   playerShotSlots = 3;

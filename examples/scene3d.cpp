@@ -11,7 +11,7 @@
 
 int framesLeft = -1;
 Transform camera(true, 5);  // a camera moving 5 units per second
-const Vec3 boxes[3] = {{-3, 0, -10}, {0, 0, -12}, {3, 0, -10}};  // centres; boxes 2 units wide
+const Vec3 kBoxes[3] = {{-3, 0, -10}, {0, 0, -12}, {3, 0, -10}};  // centres; boxes 2 units wide
 
 // The box whose face the ray through the mouse meets first, or -1.
 int pickedBox() {
@@ -20,7 +20,7 @@ int pickedBox() {
   int nearest = -1;
   float best = 1e30f;
   for (int i = 0; i < 3; ++i) {
-    const Vec3 low = boxes[i].subtract({1, 1, 1}), high = boxes[i].add({1, 1, 1});
+    const Vec3 low = kBoxes[i].subtract({1, 1, 1}), high = kBoxes[i].add({1, 1, 1});
     float distance = 0;
     if (rayHitsBox(ray.origin, ray.direction, low, high, distance) && distance < best) {
       best = distance;
@@ -39,7 +39,7 @@ void frame() {
   const int picked = pickedBox();
   for (int i = 0; i < 3; ++i) {
     if (i == picked) glColor3f(1, 0.8f, 0.2f); else glColor3f(0.3f, 0.5f, 0.9f);
-    drawBoxCentred(boxes[i].x, boxes[i].y, boxes[i].z, 2, 2, 2);
+    drawBoxCentred(kBoxes[i].x, kBoxes[i].y, kBoxes[i].z, 2, 2, 2);
   }
   glEnable(GL_TEXTURE_2D);
   glColor3f(1, 1, 1);

@@ -8,8 +8,8 @@
 #include "zentrova_toolkit.h"
 
 int framesLeft = -1;
-const std::string title = utf8ToWindows1252("Déjà vu : ça coûte 5 € !");
-const std::string body = utf8ToWindows1252("Deux polices, une ligne chacune.");
+const std::string kTitle = utf8ToWindows1252("Déjà vu : ça coûte 5 € !");
+const std::string kBody = utf8ToWindows1252("Deux polices, une ligne chacune.");
 
 // Text is placed in viewport pixels: baseline start (x, y), y up.
 void underline(const Font& font, float x, float y, const std::string& text, float scale) {
@@ -25,11 +25,11 @@ void underline(const Font& font, float x, float y, const std::string& text, floa
 void frame() {
   float y = 480 - fontAscent(fontTable[0]) - 20.0f;
   glColor3f(1, 1, 0.6f);
-  printText(fontTable[0], 20, y, title, 1);
-  underline(fontTable[0], 20, y, title, 1);
+  printText(fontTable[0], 20, y, kTitle, 1);
+  underline(fontTable[0], 20, y, kTitle, 1);
   y -= fontLineHeight(fontTable[0]);
   glColor3f(0.7f, 0.9f, 1);
-  printText(fontTable[1], 20, y, body, 1);
+  printText(fontTable[1], 20, y, kBody, 1);
   y -= fontLineHeight(fontTable[1]);
   printTextCentred(fontTable[1], 320, y, utf8ToWindows1252("— centrée —"), 1);
   glColor3f(1, 1, 1);

@@ -28,10 +28,10 @@ void drawField() {
 // Sweep sideways; going beyond either edge reverses, steps back and drops.
 void moveFormation(float dt) {
   formationX += formationSpeed * dt;
-  if (formationX > formationMaxX || formationX < 0) {
+  if (formationX > kFormationMaxX || formationX < 0) {
     formationSpeed = -formationSpeed;
     formationX += 2 * formationSpeed * dt;
-    formationY -= formationStepDown;
+    formationY -= kFormationStepDown;
   }
 }
 
@@ -39,7 +39,7 @@ void moveFormation(float dt) {
 void hitAlienWithPlayerShots(int32_t col, int32_t row, float x, float y) {
   for (int32_t i = 0; i < playerShotSlotsInUse(); ++i) {
     if (playerShotX[i] == kFreeShot) continue;
-    if (distanceBetween(playerShotX[i], playerShotY[i], x, y) < alienHitRadius) {
+    if (distanceBetween(playerShotX[i], playerShotY[i], x, y) < kAlienHitRadius) {
       score += alienPoints(row);
       playerShotX[i] = kFreeShot;
       alienAlive[col][row] = 0;
@@ -50,11 +50,11 @@ void hitAlienWithPlayerShots(int32_t col, int32_t row, float x, float y) {
 void updateAlien(int32_t col, int32_t row) {
   float x = alienX(col);
   float y = alienY(row);
-  int32_t frame = static_cast<int32_t>(nowMs / alienFrameMs);
+  int32_t frame = static_cast<int32_t>(nowMs / kAlienFrameMs);
   int32_t slot = alienRowSprite[row] + frame % 2;
   drawSpriteCentred(spriteTable[slot], x, y, kAlienScale, kAlienScale);
   hitAlienWithPlayerShots(col, row, x, y);
-  if (y <= invasionLineY) gameRunning = false;
+  if (y <= kInvasionLineY) gameRunning = false;
 }
 
 void updateAliens() {
@@ -66,10 +66,10 @@ void updateAliens() {
 }
 
 void updateShip(float dt) {
-  if (keyHeld[VK_LEFT] > 0) shipX -= shipSpeed * dt;
-  if (keyHeld[VK_RIGHT] > 0) shipX += shipSpeed * dt;
-  if (keyHeld[VK_UP] > 0) shipY += shipSpeed * dt * shipVerticalFactor;
-  if (keyHeld[VK_DOWN] > 0) shipY -= shipSpeed * dt * shipVerticalFactor;
+  if (keyHeld[VK_LEFT] > 0) shipX -= kShipSpeed * dt;
+  if (keyHeld[VK_RIGHT] > 0) shipX += kShipSpeed * dt;
+  if (keyHeld[VK_UP] > 0) shipY += kShipSpeed * dt * kShipVerticalFactor;
+  if (keyHeld[VK_DOWN] > 0) shipY -= kShipSpeed * dt * kShipVerticalFactor;
   if (shipX <= shipMinX) shipX = shipMinX;
   if (shipX >= shipMaxX) shipX = shipMaxX;
   if (shipY <= shipMinY) shipY = shipMinY;
@@ -80,7 +80,7 @@ void updateShip(float dt) {
 void hitBrickWithPlayerShots(int32_t k, int32_t l, float bx, float by) {
   for (int32_t i = 0; i < playerShotSlotsInUse(); ++i) {
     if (playerShotX[i] == kFreeShot) continue;
-    if (distanceBetween(playerShotX[i], playerShotY[i], bx, by) < brickHitRadius) {
+    if (distanceBetween(playerShotX[i], playerShotY[i], bx, by) < kBrickHitRadius) {
       brickAlive[k][l] = 0;
       playerShotX[i] = kFreeShot;
     }
@@ -93,7 +93,7 @@ void hitBrickWithAlienShots(int32_t k, int32_t l, float bx, float by) {
     if (alienShotX[j] == kFreeShot) continue;
     float dx = alienShotX[j] - bx;
     float dy = alienShotY[j] - by;
-    if (std::sqrt(2 * dx * dx + dy * dy) < brickAlienShotRadius) {
+    if (std::sqrt(2 * dx * dx + dy * dy) < kBrickAlienShotRadius) {
       brickAlive[k][l] = 0;
       alienShotX[j] = kFreeShot;
     }

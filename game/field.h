@@ -1,8 +1,11 @@
 // The first step of a playing frame: the playing field, the alien formation
 // (movement, bounce, step-down, animation, hits by player shots, invasion
 // line), the player's ship and the shield bricks. Each object is updated and
-// drawn in one pass, in painter's order. Depends on the game state, the frame
-// clock, the keyboard counters and the sprite table.
+// drawn in one pass, in painter's order.
+//
+// Failures: none; drawing reports nothing.
+// Depends on: the game state, the frame clock, the keyboard counters and the
+// sprite table.
 #pragma once
 
 #include <cstdint>

@@ -31,25 +31,25 @@ const float shipMinX = 36;
 const float shipMaxX = 634;
 
 // The rules' other fixed numbers.
-const float formationMaxX = 125;
-const float formationStepDown = 17;
-const float invasionLineY = 60;
-const float alienHitRadius = 15;
-const float brickHitRadius = 10;
-const float brickAlienShotRadius = 15;
-const float shipHitRadius = 20;
-const float shipSpeed = 200;
-const float shipVerticalFactor = 0.6f;
-const float shipStartX = 200;
-const float playerShotSpeed = 300;
-const float playerShotStartDy = 30;
-const float playerShotTopY = 585;
-const float alienShotSpeed = 150;
-const float alienShotBottomY = 30;
-const float alienFrameMs = 500;
-const int32_t startingLives = 3;
+const float kFormationMaxX = 125;
+const float kFormationStepDown = 17;
+const float kInvasionLineY = 60;
+const float kAlienHitRadius = 15;
+const float kBrickHitRadius = 10;
+const float kBrickAlienShotRadius = 15;
+const float kShipHitRadius = 20;
+const float kShipSpeed = 200;
+const float kShipVerticalFactor = 0.6f;
+const float kShipStartX = 200;
+const float kPlayerShotSpeed = 300;
+const float kPlayerShotStartDy = 30;
+const float kPlayerShotTopY = 585;
+const float kAlienShotSpeed = 150;
+const float kAlienShotBottomY = 30;
+const float kAlienFrameMs = 500;
+const int32_t kStartingLives = 3;
 
-const Level levels[kLevelCount] = {
+const Level kLevels[kLevelCount] = {
     {"Niveau FACILE", 500, 10, 50},
     {"Niveau NORMAL", 350, 20, 3},
     {"Niveau EXPERT", 200, 50, 2},
@@ -93,8 +93,8 @@ void newGame() {
   formationX = 0;
   formationY = 0;
   score = 0;
-  lives = startingLives;
-  shipX = shipStartX;
+  lives = kStartingLives;
+  shipX = kShipStartX;
   shipY = shipMinY;
   for (int i = 0; i < kShotCapacity; ++i) {
     playerShotX[i] = kFreeShot;

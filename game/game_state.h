@@ -6,7 +6,9 @@
 // Positions are scene coordinates: origin at the bottom-left of the 1024 x 768
 // scene, y up. Flags are 32-bit integers 1 and 0; a shot slot is free when its x
 // is -1. Everything starts at zero (title screen, no game played yet).
-// Depends on nothing but the C++ library.
+//
+// Failures: none (state and constants only).
+// Depends on: nothing but the C++ library.
 #pragma once
 
 #include <cstdint>
@@ -66,23 +68,23 @@ extern const float shipMaxY;
 extern const float shipMinX;
 extern const float shipMaxX;
 
-extern const float formationMaxX;         // formationX beyond this (or below 0) bounces
-extern const float formationStepDown;     // drop at each bounce
-extern const float invasionLineY;         // a living alien at or below this ends the game
-extern const float alienHitRadius;        // player shot on alien: distance below this
-extern const float brickHitRadius;        // player shot on brick: distance below this
-extern const float brickAlienShotRadius;  // alien shot on brick: sqrt(2dx^2 + dy^2) below this
-extern const float shipHitRadius;         // alien shot on ship: distance at most this
-extern const float shipSpeed;             // horizontal, pixels per second
-extern const float shipVerticalFactor;    // vertical speed = shipSpeed * this
-extern const float shipStartX;
-extern const float playerShotSpeed;    // upwards, pixels per second
-extern const float playerShotStartDy;  // above the ship's centre
-extern const float playerShotTopY;     // freed once above this
-extern const float alienShotSpeed;     // downwards, pixels per second
-extern const float alienShotBottomY;   // freed once at or below this
-extern const float alienFrameMs;       // the aliens change picture this often
-extern const int32_t startingLives;
+extern const float kFormationMaxX;         // formationX beyond this (or below 0) bounces
+extern const float kFormationStepDown;     // drop at each bounce
+extern const float kInvasionLineY;         // a living alien at or below this ends the game
+extern const float kAlienHitRadius;        // player shot on alien: distance below this
+extern const float kBrickHitRadius;        // player shot on brick: distance below this
+extern const float kBrickAlienShotRadius;  // alien shot on brick: sqrt(2dx^2 + dy^2) below this
+extern const float kShipHitRadius;         // alien shot on ship: distance at most this
+extern const float kShipSpeed;             // horizontal, pixels per second
+extern const float kShipVerticalFactor;    // vertical speed = kShipSpeed * this
+extern const float kShipStartX;
+extern const float kPlayerShotSpeed;    // upwards, pixels per second
+extern const float kPlayerShotStartDy;  // above the ship's centre
+extern const float kPlayerShotTopY;     // freed once above this
+extern const float kAlienShotSpeed;     // downwards, pixels per second
+extern const float kAlienShotBottomY;   // freed once at or below this
+extern const float kAlienFrameMs;       // the aliens change picture this often
+extern const int32_t kStartingLives;
 
 // A level: its title-screen button and the two values it sets.
 struct Level {
@@ -92,7 +94,7 @@ struct Level {
   int32_t playerShotSlots;
 };
 constexpr int kLevelCount = 3;
-extern const Level levels[kLevelCount];
+extern const Level kLevels[kLevelCount];
 
 // x of the aliens of grid column col (0 on the left).
 float alienX(int32_t col);

@@ -53,33 +53,33 @@ struct SceneOnViewport {
   double viewX, viewY;                 // viewport corner in window pixels
 };
 
-double toGrid(double value) { return std::round(value * 1024) / 1024; }
+double roundTo1024ths(double value) { return std::round(value * 1024) / 1024; }
 
 SceneOnViewport sceneOnViewport() {
   GLint viewport[4];
   glGetIntegerv(GL_VIEWPORT, viewport);
-  GLfloat m[16];
-  glGetFloatv(GL_PROJECTION_MATRIX, m);
-  SceneOnViewport s{};
-  s.left = toGrid((-1.0 - m[12]) / m[0]);
-  s.width = toGrid((1.0 - m[12]) / m[0]) - s.left;
-  s.bottom = toGrid((-1.0 - m[13]) / m[5]);
-  s.height = toGrid((1.0 - m[13]) / m[5]) - s.bottom;
-  s.viewX = viewport[0];
-  s.viewY = viewport[1];
-  s.viewWidth = viewport[2];
-  s.viewHeight = viewport[3];
-  return s;
+  GLfloat projection[16];
+  glGetFloatv(GL_PROJECTION_MATRIX, projection);
+  SceneOnViewport scene{};
+  scene.left = roundTo1024ths((-1.0 - projection[12]) / projection[0]);
+  scene.width = roundTo1024ths((1.0 - projection[12]) / projection[0]) - scene.left;
+  scene.bottom = roundTo1024ths((-1.0 - projection[13]) / projection[5]);
+  scene.height = roundTo1024ths((1.0 - projection[13]) / projection[5]) - scene.bottom;
+  scene.viewX = viewport[0];
+  scene.viewY = viewport[1];
+  scene.viewWidth = viewport[2];
+  scene.viewHeight = viewport[3];
+  return scene;
 }
 
 // Text in the scene's scale: printText places text in viewport pixels, so the
 // start point is carried into them and the glyphs are stretched as the
 // pictures are, through the modelview that printText applies around the start.
-void printLabel(const SceneOnViewport& s, float x, float y, const std::string& text) {
-  double pixelsPerUnitX = s.viewWidth / s.width;
-  double pixelsPerUnitY = s.viewHeight / s.height;
-  float px = static_cast<float>((x - s.left) * pixelsPerUnitX);
-  float py = static_cast<float>((y - s.bottom) * pixelsPerUnitY);
+void printLabel(const SceneOnViewport& scene, float x, float y, const std::string& text) {
+  double pixelsPerUnitX = scene.viewWidth / scene.width;
+  double pixelsPerUnitY = scene.viewHeight / scene.height;
+  float px = static_cast<float>((x - scene.left) * pixelsPerUnitX);
+  float py = static_cast<float>((y - scene.bottom) * pixelsPerUnitY);
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glScalef(static_cast<float>(pixelsPerUnitX), static_cast<float>(pixelsPerUnitY), 1);
@@ -88,14 +88,14 @@ void printLabel(const SceneOnViewport& s, float x, float y, const std::string& t
 }
 
 // mouseOverButton under the given mapping of the scene.
-bool pointerOver(const SceneOnViewport& scene, const Sprite& s, float bx, float by, float sx,
+bool pointerOver(const SceneOnViewport& scene, const Sprite& sprite, float bx, float by, float sx,
                  float sy) {
   float x =
       static_cast<float>(scene.left + (mouse.x - scene.viewX) * scene.width / scene.viewWidth);
   float y =
       static_cast<float>(scene.bottom + (mouse.y - scene.viewY) * scene.height / scene.viewHeight);
-  float right = bx + sx * static_cast<float>(s.width);
-  float top = by + sy * static_cast<float>(s.height);
+  float right = bx + sx * static_cast<float>(sprite.width);
+  float top = by + sy * static_cast<float>(sprite.height);
   return (x - bx) * (x - right) <= 0 && (y - by) * (y - top) <= 0;
 }
 
@@ -138,8 +138,8 @@ void restartButton(const SceneOnViewport& scene) {
 
 }  // namespace
 
-bool mouseOverButton(const Sprite& s, float bx, float by, float sx, float sy) {
-  return pointerOver(sceneOnViewport(), s, bx, by, sx, sy);
+bool mouseOverButton(const Sprite& sprite, float bx, float by, float sx, float sy) {
+  return pointerOver(sceneOnViewport(), sprite, bx, by, sx, sy);
 }
 
 std::string scoreText() { return "SCORE : " + textTools.formatInt(score); }
@@ -150,7 +150,7 @@ std::string livesText() { return "VIES  : " + textTools.formatInt(lives); }
 // changes the viewport or the projection.
 void titleScreen() {
   const SceneOnViewport scene = sceneOnViewport();
-  for (const Level& level : levels) levelButton(scene, level);
+  for (const Level& level : kLevels) levelButton(scene, level);
   glColor3f(1, 1, 1);
 }
 
@@ -172,9 +172,9 @@ namespace {
 // Part of the window background picture (drawn from (0, 0) at scale 1): the scene
 // rectangle [left, right] x [bottom, top] with the texels that the whole picture
 // shows there, so the pixels are the whole picture's. Empty parts draw nothing.
-void drawBackgroundPart(const Sprite& s, float left, float bottom, float right, float top) {
-  const float width = static_cast<float>(s.width);
-  const float height = static_cast<float>(s.height);
+void drawBackgroundPart(const Sprite& picture, float left, float bottom, float right, float top) {
+  const float width = static_cast<float>(picture.width);
+  const float height = static_cast<float>(picture.height);
   left = std::max(left, 0.0f);
   bottom = std::max(bottom, 0.0f);
   right = std::min(right, width);

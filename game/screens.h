@@ -6,7 +6,9 @@
 // Text and pointer follow the scene: at any window size the screens look like
 // the 1024 x 768 scene stretched to the window, labels on their buttons, and the
 // pointer (window pixels) is carried into the scene before it is tested.
-// Depends on the game rules, the sprite table, the font table and text drawing,
+//
+// Failures: none; Escape ends the process through exit with status 0.
+// Depends on: the game rules, the sprite table, the font table and text drawing,
 // the mouse and keyboard state, and the application's scene size.
 #pragma once
 
@@ -31,7 +33,7 @@ void drawHud();
 // True when the mouse, carried from window pixels into the scene under the
 // viewport and projection in force, is inside the picture s drawn from corner
 // (bx, by) at scale (sx, sy), edges included.
-bool mouseOverButton(const Sprite& s, float bx, float by, float sx, float sy);
+bool mouseOverButton(const Sprite& sprite, float bx, float by, float sx, float sy);
 // "SCORE : " followed by the score.
 std::string scoreText();
 // "VIES  : " followed by the lives left.

@@ -20,7 +20,7 @@ void fire() {
   for (int32_t i = 0; i < playerShotSlotsInUse(); ++i) {
     if (playerShotX[i] == kFreeShot) {
       playerShotX[i] = shipX;
-      playerShotY[i] = shipY + playerShotStartDy;
+      playerShotY[i] = shipY + kPlayerShotStartDy;
       return;
     }
   }
@@ -32,8 +32,8 @@ void movePlayerShots(float dt) {
     if (playerShotX[i] == kFreeShot) continue;
     drawSpriteCentred(spriteTable[kPlayerShotSprite], playerShotX[i], playerShotY[i],
                       kPlayerShotScale, kPlayerShotScale);
-    playerShotY[i] += playerShotSpeed * dt;
-    if (playerShotY[i] > playerShotTopY) playerShotX[i] = kFreeShot;
+    playerShotY[i] += kPlayerShotSpeed * dt;
+    if (playerShotY[i] > kPlayerShotTopY) playerShotX[i] = kFreeShot;
   }
 }
 
@@ -68,7 +68,7 @@ void refillAlienShots(int32_t count) {
 }
 
 bool reachesShip(int32_t j) {
-  return distanceBetween(alienShotX[j], alienShotY[j], shipX, shipY) <= shipHitRadius;
+  return distanceBetween(alienShotX[j], alienShotY[j], shipX, shipY) <= kShipHitRadius;
 }
 
 // Drawn, moved, then freed at the bottom (no hit test) or on hitting the ship.
@@ -77,8 +77,8 @@ void moveAlienShots(float dt) {
     if (alienShotX[j] == kFreeShot) continue;
     drawSpriteCentred(spriteTable[kAlienShotSprite], alienShotX[j], alienShotY[j], kAlienShotScale,
                       kAlienShotScale);
-    alienShotY[j] -= alienShotSpeed * dt;
-    if (alienShotY[j] <= alienShotBottomY) {
+    alienShotY[j] -= kAlienShotSpeed * dt;
+    if (alienShotY[j] <= kAlienShotBottomY) {
       alienShotX[j] = kFreeShot;
     } else if (reachesShip(j)) {
       alienShotX[j] = kFreeShot;

@@ -8,7 +8,7 @@
 #include "gfx/texture_loader.h"
 #include "text/font.h"
 
-const PictureEntry gamePictures[gamePictureCount] = {
+const PictureEntry kGamePictures[kGamePictureCount] = {
     {"Images/A1.bmp", kAlienTypeASprite, true},
     {"Images/A2.bmp", kAlienTypeASprite + 1, true},
     {"Images/B1.bmp", kAlienTypeBSprite, true},
@@ -29,7 +29,7 @@ const PictureEntry gamePictures[gamePictureCount] = {
     {"Images/brique.png", kBrickSprite, false},
 };
 
-const char* const gameFonts[gameFontCount] = {
+const char* const kGameFonts[kGameFontCount] = {
     "Images/ClassicRaw.ttf",
     "Images/Smash.ttf",
     "Images/Janda.ttf",
@@ -40,15 +40,15 @@ void loadGamePictures() {
   // The large pictures are decoded on threads while the ones before them upload;
   // the preloader lives for the loading and its threads end with it.
   std::vector<std::string> paths;
-  for (const PictureEntry& picture : gamePictures) paths.push_back(picture.path);
+  for (const PictureEntry& picture : kGamePictures) paths.push_back(picture.path);
   const PicturePreloader preloader(paths);
-  for (const PictureEntry& picture : gamePictures) {
+  for (const PictureEntry& picture : kGamePictures) {
     app.loadSprite(picture.path, picture.slot, picture.blackIsTransparent);
   }
 }
 
 void loadGameFonts() {
-  for (int entry = 0; entry < gameFontCount; ++entry) {
-    loadFontOrFail(fontTable[entry], gameFonts[entry], gameFontSize);
+  for (int entry = 0; entry < kGameFontCount; ++entry) {
+    loadFontOrFail(fontTable[entry], kGameFonts[entry], kGameFontSize);
   }
 }

@@ -14,12 +14,12 @@
 // small file never makes a large buffer (an RLE file, never one larger than its
 // runs can paint plus the cap). Short headers, empty pictures and sizes that
 // cannot make a texture are refused as well.
+// Memory: the result buffer; reading a file, also one 64 KiB block of rows. The
+// picture is read, converted and put top row first in one pass.
 //
 // Failures: decodeBmp returns a BmpStatus and decodeBmpSize cannot fail; neither
 // ends the program. readBmp, readBmpSize and flipRows end it through fatalError.
-// Memory: the result buffer; reading a file, also one 64 KiB block of rows. The
-// picture is read, converted and put top row first in one pass.
-// Depends on util/fatal_error and util/file_tools; readBmp asks OpenGL (when a
+// Depends on: util/fatal_error and util/file_tools; readBmp asks OpenGL (when a
 // context is current) for the largest texture size.
 #pragma once
 

@@ -2,7 +2,7 @@
 
 #include <GL/gl.h>
 
-Sprite spriteTable[spriteSlotCount];
+Sprite spriteTable[kSpriteSlotCount];
 
 void setSpriteBlend(bool on) {
   if (on) {

@@ -1,9 +1,17 @@
-// Sprites: one loaded picture as an OpenGL texture, the sprite table (spriteSlotCount slots),
+// Sprites: one loaded picture as an OpenGL texture, the sprite table (kSpriteSlotCount slots),
 // and quad drawing centred on a point or from the lower-left corner.
 //
 // Drawing saves and restores nothing: the sprite's blend state and its texture
 // binding stay in force afterwards, and the current colour tints the texture.
+//
+// Example:
+//
+//     app.loadSprite("Images/ship.png", 3, true);               // slot 3, black transparent
+//     drawSpriteCentred(spriteTable[3], 512, 384, 1, 1);         // centred on (512, 384)
+//     drawSpriteFromCorner(spriteTable[3], 0, 0, 0.5f, 0.5f);    // half size, from (0, 0)
+//
 // Failures: none; drawing reports nothing (OpenGL errors stay with the context).
+// Depends on: OpenGL, util/toolkit_limits.h.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +25,7 @@ struct Sprite {
   bool blend;  // true: alpha blended; false: opaque
 };
 
-extern Sprite spriteTable[spriteSlotCount];
+extern Sprite spriteTable[kSpriteSlotCount];
 
 // on: GL_BLEND with source alpha over one minus source alpha; off: no blending.
 void setSpriteBlend(bool on);

@@ -20,7 +20,7 @@
 // The table must be usable before main whatever the order of initialisation:
 // a SpriteSheet is built by a constant expression, so the table is constant-initialised.
 static_assert(SpriteSheet{}.texture == 0, "SpriteSheet must be constant-initialisable");
-SpriteSheet sheetTable[sheetCount];
+SpriteSheet sheetTable[kSheetCount];
 
 namespace {
 

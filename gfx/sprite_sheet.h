@@ -5,10 +5,12 @@
 // Limits: 100 sheets, 256 cells and 10 colour styles per sheet (the counts in
 // util/toolkit_limits.h; cells are one per byte code). The loader never reports
 // a malformed description: it stores whatever numbers it finds, and every cell
-// code is a byte, so no description can write past a table.
+// code is a byte, so no description can write past a table. Loading needs a
+// current GL context.
+//
 // Failures: a missing file, and an atlas the BMP reader refuses, end the program
-// through fatalError. Loading needs a current GL context. Depends on
-// util/text_reader, util/file_tools, gfx/bmp_reader and gfx/texture_loader.
+// through fatalError.
+// Depends on: util/text_reader, util/file_tools, gfx/bmp_reader and gfx/texture_loader.
 #pragma once
 
 #include <GL/gl.h>
@@ -38,11 +40,11 @@ struct SheetStyle {
   int32_t bottomColour = 0;
 };
 
-const int sheetCellCount = 256;  // one cell per byte code
+const int kSheetCellCount = 256;  // one cell per byte code
 
 struct SpriteSheet {
-  SheetStyle styles[sheetStyleCount];
-  SheetCell cells[sheetCellCount];  // one per byte code 0 to 255
+  SheetStyle styles[kSheetStyleCount];
+  SheetCell cells[kSheetCellCount];  // one per byte code 0 to 255
   int32_t atlasWidth = 0;           // atlas picture size, from its BMP header
   int32_t atlasHeight = 0;
   int32_t maxCellWidth = 0;   // largest xRight - xLeft read by the last load
@@ -53,10 +55,10 @@ struct SpriteSheet {
 };
 
 // The global sheets. Constant-initialised (all zero), so usable before main.
-extern SpriteSheet sheetTable[sheetCount];
+extern SpriteSheet sheetTable[kSheetCount];
 
-// Start-up initialiser of the sheet table (runs before main, after the sound
-// system): sets every sheet to zero.
+// Sets every sheet of the table back to zero, as the table starts (it is
+// constant-initialised, so nothing needs to call this before using it).
 void initSheetTable();
 
 // Loads name.txt and name.bmp into sheet in place; returns true. Missing files

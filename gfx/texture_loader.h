@@ -2,14 +2,16 @@
 // other extension through SDL_image (a BMP file under another extension is refused
 // there, as a picture that cannot be decoded: SDL_image's BMP loader is not safe
 // on damaged files). Fills a Sprite with the texture name, the picture's size and
-// its blend flag. Failures end the program through fatalError.
+// its blend flag.
 //
 // Textures are level 0 only, at the picture's own size, with nearest filtering;
 // rows are uploaded packed (no row padding). Decoded pictures in any layout are
 // converted first: to RGBA bytes for PNG, to RGB bytes for everything else.
 // Also here: the pictures decoded ahead (PicturePreloader) and the three BMP
 // texture makers.
-// Depends on gfx/bmp_reader, SDL 1.2 + SDL_image 1.2, util/ probes and fatalError.
+//
+// Failures: end the program through fatalError.
+// Depends on: gfx/bmp_reader, SDL 1.2 + SDL_image 1.2, util/ probes and fatalError.
 #pragma once
 
 #include <GL/gl.h>

@@ -1,8 +1,9 @@
 // The check every loader that makes textures runs first: without a window
 // (so without a current OpenGL context) textures would silently be 0 and
 // pictures white squares, so the program ends with a message that says so.
-// Failures: ends the process through fatalError. Depends on the platform's
-// context probe and fatalError.
+//
+// Failures: ends the process through fatalError.
+// Depends on: the platform's context probe and fatalError.
 #pragma once
 
 #include <string>

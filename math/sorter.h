@@ -8,8 +8,10 @@
 // (no NaN, not both zeros). The sorts put NaN values (or keys) after every
 // number, in their input order; the merges compare plainly, so a NaN met there
 // takes the second run's element. The selection sort is quadratic and stable.
-// One global instance, sorter. Depends on util/text_tools.h.
+// One global instance, sorter.
+//
 // Failures: none; a count of 0 or less sorts nothing.
+// Depends on: util/text_tools.h.
 #pragma once
 
 class Sorter {

@@ -3,7 +3,9 @@
 // it at nowMs, so their durations are in milliseconds). The value is never
 // stored while it moves; value() recomputes it from the clock on every read.
 // The clock is not owned; a null clock reads as 0. No allocation.
+//
 // Failures: none.
+// Depends on: nothing but the C++ library.
 #pragma once
 
 #include <cstdint>

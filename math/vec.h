@@ -5,8 +5,16 @@
 // counterpart. Components are 32-bit floats; intermediate sums and products
 // are carried in double and rounded once when stored. No state, no
 // allocation. Limit: a Vec3 longer than the float range (about 3.4e38)
-// normalises to zero. Depends on util/text_tools.h for toText.
+// normalises to zero.
+//
+// Example:
+//
+//     Vec3 a(1, 0, 0), b(0, 1, 0);
+//     Vec3 up = a.cross(b);           // (0, 0, 1)
+//     float along = a.add(b).dot(up); // 0
+//
 // Failures: none.
+// Depends on: util/text_tools.h for toText.
 #pragma once
 
 #include <string>

@@ -23,9 +23,10 @@
 // that ends with a separator or a redirection still wanting its command or file is
 // a syntax error that stops the script there. Commands are not echoed; batch
 // variables are not expanded.
+//
 // Failures: none; every text has a translation (a zero byte in it is left for the
 // starter to refuse).
-// Depends on the console code page and the path conversion of platform/.
+// Depends on: the console code page and the path conversion of platform/.
 #pragma once
 
 #include <string>

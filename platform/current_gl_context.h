@@ -1,7 +1,9 @@
 // Whether this thread has a current OpenGL context: a window (GLUT's or the
 // native one) made and its context bound. Pictures, fonts and sheets need one.
 // Also the largest texture side that context takes.
-// Failures: none. Dependencies: GLX, OpenGL.
+//
+// Failures: none.
+// Depends on: GLX, OpenGL.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,3 @@
-// Nothing here fails: without a display, a window manager or icon pictures, each call does what
-// it can and leaves the rest as it was.
-//
 // The application window as a desktop citizen (X11, through the connection of the window whose
 // GL context is current, or the platform's own before a window exists):
 // - its first size and place: as asked when the window with its frame fits the desktop's work
@@ -12,6 +9,11 @@
 //   gives the window back the size it had; with no window manager, the window covers the screen
 //   and goes back itself;
 // - the pointer's place in the window, read from the server (after a resize).
+//
+// Failures: none; without a display, a window manager or icon pictures, each call does what
+// it can and leaves the rest as it was.
+// Depends on: Xlib, GLX (the current context's connection) and SDL_image (the icon
+// pictures), in platform/x11_desktop_window.cpp.
 #pragma once
 
 #include <string>

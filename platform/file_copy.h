@@ -7,10 +7,11 @@
 // with the old file's owner, group and permissions, and takes the name by rename
 // once every byte is there. In a regular file, chunks of zeros are skipped over and
 // left as holes (they read back as zeros), so a sparse file does not fill the disk.
+//
 // Failures: false (or CopyResult::failed) where the source cannot be read, the
 // target may not be written or a byte did not get there; CopyResult::tooLarge,
 // nothing written, where a file must be held in memory whole and cannot be.
-// Depends on POSIX (stat, open, fallocate, ftruncate, rename).
+// Depends on: POSIX (stat, open, fallocate, ftruncate, rename).
 #pragma once
 
 #include <cstddef>

@@ -5,8 +5,10 @@
 // A temporary file is made in the target's folder under a name of the writer's own
 // ("<name>.<process id>-<count>.tmp"), exclusively and without following links, so
 // it is always a new file; once it holds every byte it is renamed over the target.
-// All names here are system names (see platform/native_path.h). Needs POSIX.
+// All names here are system names (see platform/native_path.h).
+//
 // Failures: every call answers false and leaves no temporary file behind.
+// Depends on: POSIX (open, fstat, rename, unlink).
 #pragma once
 
 #include <sys/stat.h>

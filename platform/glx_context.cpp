@@ -17,11 +17,9 @@ struct PlatformGlContext {
 
 namespace {
 
-const int kMaxFormats = 256;
 XVisualInfo formats[kMaxFormats];
 int formatCount = -1;  // -1 until the screen's visuals have been listed
 
-const int kMaxGlContexts = 64;
 PlatformGlContext glContexts[kMaxGlContexts];
 HGLRC currentGlContext = nullptr;
 

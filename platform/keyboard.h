@@ -1,7 +1,6 @@
 // Keyboard snapshot in the shape the input code expects of the desktop platform:
 // 256 bytes, one per virtual-key code, bit 7 set while the key is down and bit 0
-// a toggle that flips on every press. Nothing here fails: codes outside 1..255
-// are ignored, and a key with no code maps to 0.
+// a toggle that flips on every press.
 //
 // The window's X key events are caught where Xlib reads them from the server
 // (before GLUT sees them) and kept in order; GetKeyboardState applies them and
@@ -17,6 +16,9 @@
 // the truth: keys up are released, keys down are held. When the focus leaves,
 // every key held is released. Tests press keys by code and reset the snapshot
 // through platform/keyboard_testing.h.
+//
+// Failures: none; codes outside 1..255 are ignored, and a key with no code maps to 0.
+// Depends on: Xlib (the window's event stream), platform/virtual_keys.h.
 #pragma once
 
 #include "platform/virtual_keys.h"

@@ -1,8 +1,8 @@
 // Seams of the keyboard snapshot for tests: keys pressed and released by their
 // virtual-key code without X events, the snapshot forgotten, and the keysym
 // mapping on its own.
-// Failure: nothing here fails or is fatal; codes outside 1..255 are ignored.
-// Depends on platform/keyboard.h.
+// Failures: nothing here fails or is fatal; codes outside 1..255 are ignored.
+// Depends on: platform/keyboard.h.
 #pragma once
 
 #include "platform/keyboard.h"

@@ -10,9 +10,10 @@
 // rewritten in place instead, which keeps owner, permissions and links: the disk
 // space is taken first and the old bytes are written back should the rewrite fail.
 // All names here are system names (see platform/native_path.h).
+//
 // Failures: a LockedFile without a file for a name that is no regular file;
 // replaceLockedFile answers false, the old content whole, where neither way works.
-// Depends on POSIX (open, flock, fallocate, fsync, rename, ftruncate).
+// Depends on: POSIX (open, flock, fallocate, fsync, rename, ftruncate).
 #pragma once
 
 #include <cstdio>

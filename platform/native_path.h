@@ -13,6 +13,10 @@
 // device, a folder) as if it were missing, and looks at the name's type before it
 // opens, so such a thing is never opened at all; opening for writing never waits
 // for a reader of a named pipe. Both are non-blocking only while they open.
+//
+// Failures: none of their own: probes answer false or 0, opens a null file and
+// whole-file reads a status, each as its declaration says.
+// Depends on: POSIX (stat, open, fcntl, read, opendir).
 #pragma once
 
 #include <cstdint>

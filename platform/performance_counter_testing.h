@@ -1,7 +1,7 @@
 // Seam of the performance counter for tests: a counter source in place of the
 // monotonic clock, so the frame clock can be driven count by count.
-// Failure: nothing here fails or is fatal.
-// Depends on platform/performance_counter.h.
+// Failures: nothing here fails or is fatal.
+// Depends on: platform/performance_counter.h.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,8 @@
 // Where the running program's file is, as the system reports it (the link
-// /proc/self/exe, resolved). Failures: none; "" when the system does not say.
-// Dependencies: POSIX.
+// /proc/self/exe, resolved).
+//
+// Failures: none; "" when the system does not say.
+// Depends on: POSIX.
 #pragma once
 
 #include <string>

@@ -23,7 +23,6 @@
 //
 // A decoder hands out the file in chunks (streams decode as they play); a whole
 // file is just every chunk in turn, so both give the same frames and lengths.
-// Failures: open and openBytes return a DecodeStatus; nothing here ends the program.
 // openBytes decodes from bytes in memory; open reads an Ogg file whole and hands
 // it to the same code, and reads any other file from the open file, chunk by
 // chunk, so a long WAV stream is never held whole.
@@ -32,7 +31,9 @@
 // link whose rate or channel count differs from the first one, and its length is
 // that of the links that play; an Ogg file plays no further than the length its
 // last page gives.
-// Dependencies: libvorbisfile, libsndfile.
+//
+// Failures: open and openBytes return a DecodeStatus; nothing here ends the program.
+// Depends on: libvorbisfile, libsndfile.
 #pragma once
 
 #include <cstddef>

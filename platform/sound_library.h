@@ -1,9 +1,6 @@
 // Sound library layer: a system object, sounds and channels behind opaque
 // handles, with the call shapes the sound system expects of its sound library.
 //
-// Failure: each FMOD_ call returns FMOD_OK or the code of what went wrong;
-// nothing here is fatal.
-//
 // It plays for real: the channels are mixed in signed 16-bit stereo at 44100 Hz
 // in SDL's audio callback, each with its volume applied. Channels at 44100 Hz
 // are added in as they are; the channels of any other rate are mixed together at
@@ -31,7 +28,11 @@
 // again) keeps a harmless handle: it reports not playing and position 0, and
 // the setters do nothing and return FMOD_OK.
 // Globals are constant-initialised, so the layer may be used during static
-// initialisation. Dependencies: SDL 1.2 audio, platform/sound_decoder.
+// initialisation.
+//
+// Failures: each FMOD_ call returns FMOD_OK or the code of what went wrong;
+// nothing here is fatal.
+// Depends on: SDL 1.2 audio, platform/sound_decoder.
 #pragma once
 
 #include <cstdint>

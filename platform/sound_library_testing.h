@@ -1,6 +1,6 @@
 // Seams of the sound library layer for tests: its call count, a clock for the silent output and a
 // tap on the mixed frames.
-// Failure: nothing here fails or is fatal.
+// Failures: nothing here fails or is fatal.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,9 @@
 // Virtual-key codes: the platform's numbers for the keys, which index the
 // keyboard snapshot (platform/keyboard.h) and the per-key counters (keyHeld,
 // app/input.h). Letters and digits are their upper-case ASCII codes ('A', '0').
+//
+// Failures: none (constants only).
+// Depends on: nothing.
 #pragma once
 
 // Virtual-key codes used by the toolkit and the game.

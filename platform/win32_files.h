@@ -11,6 +11,11 @@
 // lists names without a dot). Wildcards in folder parts are not supported, nor
 // are short 8.3 alternate names. A search takes its entries at FindFirstFileA,
 // sorted by upper-cased name, and keeps them until FindClose.
+//
+// Failures: a call that fails returns FALSE, 0 or INVALID_HANDLE_VALUE; nothing
+// here is fatal.
+// Depends on: POSIX (mkdir, rmdir, getcwd, opendir), platform/native_path.h and
+// platform/win32_handle.h.
 #pragma once
 
 #include <cstdint>

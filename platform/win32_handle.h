@@ -1,7 +1,8 @@
 // The desktop platform's handle type, shared by the file and process calls of
 // platform/ (win32_files.h, win32_process.h).
+//
 // Failures: none (types only).
-// Depends on nothing.
+// Depends on: nothing.
 #pragma once
 
 #include <cstdint>

@@ -16,10 +16,14 @@
 // shell string), with the caller's environment; without handle inheritance it gets
 // only the standard input, output and error of the caller. It is started detached
 // (no zombie is left behind), so there are no process or thread handles: both stay
-// null and only the process id is filled in. The call fails (returns 0) when the
-// folder cannot be entered or the program cannot be started; exec failures are seen
-// through a close-on-exec pipe. An application name or an environment block is not
-// supported on this platform: the call then fails. Start-up options are ignored.
+// null and only the process id is filled in. An application name or an environment
+// block is not supported on this platform. Start-up options are ignored.
+//
+// Failures: the call fails (returns 0) when the folder cannot be entered, the
+// program cannot be started (exec failures are seen through a close-on-exec pipe)
+// or an application name or environment block is given; nothing here is fatal.
+// Depends on: POSIX (fork, exec, chdir), platform/batch_translation.h and
+// platform/native_path.h.
 #pragma once
 
 #include <cstdint>

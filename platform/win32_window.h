@@ -4,10 +4,6 @@
 // platform's names, record layouts and numeric values, implemented over X11
 // and GLX.
 //
-// Failure: a call that fails returns FALSE, 0 or null and leaves the reason for
-// GetLastError (ChangeDisplaySettingsA returns a DISP_CHANGE_ code instead);
-// nothing here is fatal.
-//
 // How the calls map:
 // - A window is an X window on one connection opened on first use (DISPLAY).
 //   The X window is the client area; the outer rectangle the calls take and
@@ -32,7 +28,11 @@
 // Limits: 32 classes, 64 windows, 64 GL contexts, 256 pixel formats; keyboard,
 // paint and move messages are not produced; icons are accepted but not shown.
 // Single-threaded use (the last error is per thread).
-// Dependencies: Xlib, GLX.
+//
+// Failures: a call that fails returns FALSE, 0 or null and leaves the reason for
+// GetLastError (ChangeDisplaySettingsA returns a DISP_CHANGE_ code instead);
+// nothing here is fatal.
+// Depends on: Xlib, GLX.
 #pragma once
 
 #include <cstdint>

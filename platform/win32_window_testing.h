@@ -1,6 +1,6 @@
 // Test access to the native window layer: the X connection and the X windows behind its
 // handles, for tests that drive or inspect the X side directly.
-// Failure: null or 0 where nothing stands behind what is asked; nothing here is fatal.
+// Failures: null or 0 where nothing stands behind what is asked; nothing here is fatal.
 #pragma once
 
 #include "platform/win32_window.h"

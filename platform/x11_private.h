@@ -20,6 +20,13 @@ int fail(DWORD code);
 
 // ---- Fixed tables of records
 
+// The layer's capacities, in one place: the sizes of its record tables (window classes, windows,
+// the screen's pixel formats as GLX visuals, OpenGL contexts).
+const int kMaxClasses = 32;
+const int kMaxWindows = 64;
+const int kMaxFormats = 256;
+const int kMaxGlContexts = 64;
+
 // The first unused record of table, null when every one is in use.
 template <typename Record, size_t N>
 Record* freeSlot(Record (&table)[N]) {
@@ -71,8 +78,6 @@ DWORD errorOfXError(int code);
 
 // ---- Window classes (platform/window_classes.cpp)
 
-const int kMaxClasses = 32;
-
 struct WindowClass {
   bool used;
   ATOM atom;
@@ -115,7 +120,6 @@ struct PlatformWindow {
 
 namespace x11windows {
 
-const int kMaxWindows = 64;
 extern PlatformWindow windows[kMaxWindows];
 
 PlatformWindow* ownWindow(HWND window);

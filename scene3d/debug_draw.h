@@ -6,8 +6,9 @@
 // on again afterwards, whatever they were before. The object and camera gizmos
 // use the shared savedRenderState block (scene3d/render_state.h, included
 // here), so they must not be nested with other users of it.
-// Depends on OpenGL, scene3d/shapes.h (cone tips), scene3d/transform.h and math/vec.h.
+//
 // Failures: none; drawing reports nothing (OpenGL errors stay with the context).
+// Depends on: OpenGL, scene3d/shapes.h (cone tips), scene3d/transform.h and math/vec.h.
 #pragma once
 
 #include "scene3d/render_state.h"

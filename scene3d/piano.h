@@ -8,10 +8,11 @@
 // a full press (100) is back after 1/6 s whatever the frame rate. noteForKey
 // turns a virtual-key code into a note number 0 ... 34 over two rows of a
 // desktop keyboard; note n plays key n + 1, so narrow keys lie under the upper
-// row. Needs a current GL context to draw. Depends on OpenGL,
-// scene3d/shapes.h, app/frame_clock.h (nowMs, prevFrameMs) and app/input.h
-// (keyHeld).
+// row. Needs a current GL context to draw.
+//
 // Failures: none; drawing reports nothing (OpenGL errors stay with the context).
+// Depends on: OpenGL, scene3d/shapes.h, app/frame_clock.h (nowMs, prevFrameMs) and
+// app/input.h (keyHeld).
 #pragma once
 
 #include <cstdint>

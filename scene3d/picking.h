@@ -7,8 +7,9 @@
 // Every unprojection reads the GL state at the moment of the call, so a GL
 // context must be current. Window depth 0 is the near plane, 1 the far plane.
 // gluUnProject's doubles are stored as floats. No state is kept here.
-// Depends on OpenGL/GLU, math/vec.h and scene3d/transform.h.
+//
 // Failures: none; a ray that hits nothing gives false, never an error.
+// Depends on: OpenGL/GLU, math/vec.h and scene3d/transform.h.
 #pragma once
 
 #include "math/vec.h"

@@ -6,8 +6,10 @@
 // what lies at or in front of the origin counts, so objects behind the eye are
 // never hit. The distance is in world units along the ray: origin +
 // distance * normalised direction is the hit point. A ray that starts inside
-// the shape hits where it leaves it. No state, no GL. Depends on math/vec.h.
+// the shape hits where it leaves it. No state, no GL.
+//
 // Failures: none; a zero direction, a negative radius or an inside-out box hit nothing.
+// Depends on: math/vec.h.
 #pragma once
 
 #include "math/vec.h"

@@ -4,10 +4,12 @@
 // texture, and packed / floating colour conversions.
 //
 // savedRenderState is one global block: operations that use it (the axes
-// gizmos in scene3d/debug_draw.h, 2D sheet text) must not be nested.
-// Depends on OpenGL, GLU and math/vec.h. Lines, points, arrows and axes are in
-// scene3d/debug_draw.h (which includes this header).
+// gizmos in scene3d/debug_draw.h, 2D sheet text) must not be nested. Lines,
+// points, arrows and axes are in scene3d/debug_draw.h (which includes this
+// header).
+//
 // Failures: none; drawing reports nothing (OpenGL errors stay with the context).
+// Depends on: OpenGL, GLU and math/vec.h.
 #pragma once
 
 #include <GL/gl.h>

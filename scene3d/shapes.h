@@ -10,10 +10,11 @@
 // Every matrix push is matched by a pop within the same call.
 //
 // Limits: rounded rectangles use at most 30 corner segments (128 vertices);
-// a pole marker holds at most 50 flag frames. Depends on OpenGL and
-// util/text_tools.h (frame file names). Debug drawing and render state live in
-// scene3d/debug_draw.h and scene3d/render_state.h.
+// a pole marker holds at most 50 flag frames. Debug drawing and render state
+// live in scene3d/debug_draw.h and scene3d/render_state.h.
+//
 // Failures: none; drawing reports nothing (OpenGL errors stay with the context).
+// Depends on: OpenGL and util/text_tools.h (frame file names).
 #pragma once
 
 #include <cstdint>

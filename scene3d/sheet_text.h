@@ -7,9 +7,11 @@
 // the blend function and the alpha function (alpha testing ends off). Overlay
 // text uses the shared savedRenderState block (scene3d/render_state.h), so it
 // must not be nested with the gizmo drawing, and leaves alpha testing on.
-// Needs a current GL context to draw. Depends on OpenGL, app/app.h (window
-// size), gfx/sprite_sheet.h and scene3d/render_state.h.
+// Needs a current GL context to draw.
+//
 // Failures: none; drawing reports nothing (OpenGL errors stay with the context).
+// Depends on: OpenGL, app/app.h (window size), gfx/sprite_sheet.h and
+// scene3d/render_state.h.
 #pragma once
 
 #include <string>

@@ -9,9 +9,16 @@
 // before apply), the 42-byte binary record (native little-endian floats, no
 // padding) and text descriptions. The key, speed and mouse-look tables are
 // process-wide: every constructor resets them for all transforms.
-// Depends on OpenGL/GLU, app/input.h, app/frame_clock.h, math/tween.h,
-// math/vec.h, util/file_records.h and util/text_tools.h.
+//
+// Example:
+//
+//     Transform camera(true, 5);  // a camera moving 5 units per second
+//     camera.flyControl();        // each frame: the keys of the key table move it
+//     camera.setPerspective(0, windowWidth / windowHeight, 0.5f, 100); camera.apply();
+//
 // Failures: none end the program; save and load return 0 without a stream.
+// Depends on: OpenGL/GLU, app/input.h, app/frame_clock.h, math/tween.h,
+// math/vec.h, util/file_records.h and util/text_tools.h.
 #pragma once
 
 #include <cstdint>

@@ -4,9 +4,10 @@
 //
 // The tunnel sets its own projection (45 degree perspective, left in place on
 // return) and model-view (which is put back); texturing must be enabled by the
-// caller. Needs a current GL context. Depends on OpenGL, GLU and
-// scene3d/render_state.h (GlState).
+// caller. Needs a current GL context.
+//
 // Failures: none; drawing reports nothing (OpenGL errors stay with the context).
+// Depends on: OpenGL, GLU and scene3d/render_state.h (GlState).
 #pragma once
 
 #include <limits>

@@ -13,7 +13,8 @@
 // Failures: a slot outside 0..499 or one that holds no sound ends the program
 // through fatalError with a message naming the slot; a missing file with its
 // name (as soundSystem's loaders do); library failures with the sound system's
-// fixed message. Depends on sound/sound_system.h and fatalError.
+// fixed message.
+// Depends on: sound/sound_system.h and fatalError.
 #pragma once
 
 #include <string>

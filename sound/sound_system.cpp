@@ -6,6 +6,10 @@
 #include "util/fatal_error.h"
 #include "util/file_tools.h"
 #include "util/text_tools.h"
+#include "util/toolkit_limits.h"
+
+// The system is started with every channel the sound library has: the two counts are one.
+static_assert(kSoundChannelCount == FMOD_MAX_CHANNELS, "the sound library's channel count");
 
 FMOD_SOUND* SoundSystem::sounds[SoundSystem::kSlotCount];
 FMOD_CHANNEL* SoundSystem::channels[SoundSystem::kSlotCount];
@@ -32,7 +36,7 @@ int saturatingSum(int a, int b) {
 
 SoundSystem::SoundSystem() {
   FMOD_System_Create(&system);  // its result is neither stored nor checked
-  lastResult = FMOD_System_Init(system, soundChannelCount, FMOD_INIT_NORMAL, nullptr);
+  lastResult = FMOD_System_Init(system, kSoundChannelCount, FMOD_INIT_NORMAL, nullptr);
   checkResult(lastResult);
   volume = 1.0f;
   fillBytes(bytesOf(startMs), kSlotTableBytes, 0);

@@ -1,15 +1,23 @@
-// Sound system: 500 numbered slots (soundSlotCount, util/toolkit_limits.h),
+// Sound system: 500 numbered slots (kSoundSlotCount, util/toolkit_limits.h),
 // each holding a sound loaded whole or a stream parked, paused, on its own
 // channel; a stream plays a chosen range and can fade out, and the per-frame
 // update carries out the fades and stops.
 //
 // One global instance, soundSystem, constructed during static initialisation
 // (app/static_init.cpp), so the sound library starts before the window exists.
-// Slot numbers are not checked: callers pass 0..499.
+// Slot numbers are not checked: callers pass 0..499. Nothing is released, except
+// what a slot held when a stream is opened into it again.
+//
+// Example:
+//
+//     soundSystem.loadSound(0, "bell.oga");    // slot 0, decoded whole, for playLoadedSound
+//     soundSystem.openStream(1, "music.ogg");  // slot 1, parked paused on its channel
+//     soundSystem.play(1, 0, 30000);           // plays it from 0 ms, stopped at 30 s
+//
 // Failures: every checked library result that is not 0 ends the process through
-// fatalError with one fixed message; a missing file ends it with the file name. Nothing is
-// released, except what a slot held when a stream is opened into it again. Depends on the sound
-// library layer (platform/sound_library.h), fatalError, fillBytes and fileTools.
+// fatalError with one fixed message; a missing file ends it with the file name.
+// Depends on: the sound library layer (platform/sound_library.h), fatalError,
+// fillBytes and fileTools.
 #pragma once
 
 #include <string>
@@ -19,7 +27,7 @@
 
 class SoundSystem {
  public:
-  static const int kSlotCount = soundSlotCount;
+  static const int kSlotCount = kSoundSlotCount;
 
   FMOD_SYSTEM* system = nullptr;  // created and initialised by the constructor
   float volume;                   // a channel's volume when opened and when stopped at its end
@@ -32,7 +40,7 @@ class SoundSystem {
   static FMOD_CHANNEL* channels[kSlotCount];  // null when the slot's stream has no channel
   static FMOD_RESULT lastResult;              // result of the most recent library call
 
-  // Creates and initialises the library (soundChannelCount channels), volume 1, every slot cleared.
+  // Creates and initialises the library (kSoundChannelCount channels), volume 1, every slot cleared.
   SoundSystem();
 
   // Returns on 0; any other code ends the process with the sound library message.

@@ -61,10 +61,10 @@ void loadSheetFromAtlas(SpriteSheet& sheet, const GlyphAtlas& atlas) {
 void loadSheetFromFont(SpriteSheet& sheet, const Font& font, int atlasWidth) {
   // A font entry never created has no face: FreeType would refuse every glyph.
   // (Such a font is also what loading it before the window leaves.)
-  if (font.face == nullptr) fatalError(fontNotLoadedMessage);
+  if (font.face == nullptr) fatalError(kFontNotLoadedMessage);
   requireWindowFor(kAtlasInMemory);
   loadSheetFromAtlas(sheet, buildGlyphAtlas(font, atlasWidth));
 }
 
-const char fontNotLoadedMessage[] =
+const char kFontNotLoadedMessage[] =
     "Cannot make a sheet from a font that is not loaded: load it first (loadFontOrFail)";

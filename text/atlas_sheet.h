@@ -5,9 +5,11 @@
 // The sheet ends up as loadSpriteSheet leaves it for the same atlas stored as
 // files: the description's cells and maxima, the atlas size, and a
 // brightness-alpha texture of the picture. Needs a current GL context.
+//
 // Failures: a sheet made before any window exists ends through fatalError
 // (gfx/window_first.h); FreeType failures of buildGlyphAtlas throw
-// std::runtime_error. Depends on text/glyph_atlas.h and gfx/sprite_sheet.h.
+// std::runtime_error.
+// Depends on: text/glyph_atlas.h and gfx/sprite_sheet.h.
 #pragma once
 
 #include "gfx/sprite_sheet.h"
@@ -17,7 +19,7 @@
 // texture is given back, the cells keep what the description does not set.
 void loadSheetFromAtlas(SpriteSheet& sheet, const GlyphAtlas& atlas);
 // buildGlyphAtlas(font, atlasWidth), then loadSheetFromAtlas into sheet. A font
-// entry never created (or released) ends the program with fontNotLoadedMessage.
-void loadSheetFromFont(SpriteSheet& sheet, const Font& font, int atlasWidth = glyphAtlasSide);
+// entry never created (or released) ends the program with kFontNotLoadedMessage.
+void loadSheetFromFont(SpriteSheet& sheet, const Font& font, int atlasWidth = kGlyphAtlasSide);
 // The message of loadSheetFromFont for a font that is not loaded.
-extern const char fontNotLoadedMessage[];
+extern const char kFontNotLoadedMessage[];

@@ -31,7 +31,7 @@ const char defaultCharset[107] =
     "|{}\xB2\xA3_\xA7\xB5"
     "\"\\";
 
-const char fontSizeTooLarge[] = "Font size too large (its glyphs would not fit in a texture)";
+const char kFontSizeTooLarge[] = "Font size too large (its glyphs would not fit in a texture)";
 
 namespace {
 
@@ -238,9 +238,9 @@ float buildGlyph(FT_Face face, unsigned char code, GLuint listBase, GLuint* text
 }
 
 void reserveGlyphNames(Font& font) {
-  font.listBase = glGenLists(glyphListCount);
-  font.textures = new GLuint[glyphTextureCount];
-  glGenTextures(glyphTextureCount, font.textures);
+  font.listBase = glGenLists(kGlyphListCount);
+  font.textures = new GLuint[kGlyphTextureCount];
+  glGenTextures(kGlyphTextureCount, font.textures);
   for (bool& made : font.glyphMade) made = false;
 }
 
@@ -276,7 +276,7 @@ void makeGlyph(const Font& font, unsigned char code) {
 
 void createGlyphLists(Font& font) {
   reserveGlyphNames(font);
-  for (int code = kLastCodeWithoutGlyph; code < glyphTextureCount; ++code) {
+  for (int code = kLastCodeWithoutGlyph; code < kGlyphTextureCount; ++code) {
     font.advance[code] =
         buildGlyph(font.face, static_cast<unsigned char>(code), font.listBase, font.textures);
     font.glyphMade[code] = true;
@@ -300,7 +300,7 @@ void makeGlyphs(const Font& font, const std::string& text) {
   if (font.face == nullptr || font.textures == nullptr) return;
   bool checked = false;
   for (unsigned char code : text) {
-    if (code > kLastCodeWithoutGlyph && code < glyphTextureCount && !font.glyphMade[code]) {
+    if (code > kLastCodeWithoutGlyph && code < kGlyphTextureCount && !font.glyphMade[code]) {
       if (!checked && compilingList()) return;  // made when drawn outside the list
       checked = true;
       makeGlyph(font, code);
@@ -310,7 +310,7 @@ void makeGlyphs(const Font& font, const std::string& text) {
 
 void makeAllGlyphs(const Font& font) {
   std::string every;
-  for (int code = kLastCodeWithoutGlyph + 1; code < glyphTextureCount; ++code) {
+  for (int code = kLastCodeWithoutGlyph + 1; code < kGlyphTextureCount; ++code) {
     every += static_cast<char>(code);
   }
   makeGlyphs(font, every);
@@ -324,9 +324,9 @@ bool fontSizeFits(int size, int largestTextureSide) {
 }
 
 void releaseFont(Font& font) {
-  if (font.textures != nullptr) glDeleteTextures(glyphTextureCount, font.textures);
+  if (font.textures != nullptr) glDeleteTextures(kGlyphTextureCount, font.textures);
   delete[] font.textures;
-  if (font.listBase != 0) glDeleteLists(font.listBase, glyphListCount);
+  if (font.listBase != 0) glDeleteLists(font.listBase, kGlyphListCount);
   if (font.face != nullptr) FT_Done_Face(font.face);
   if (font.library != nullptr) FT_Done_FreeType(font.library);
   font.size = 0;
@@ -341,7 +341,7 @@ void releaseFont(Font& font) {
 void createFont(Font& font, const std::string& path, int size) {
   GLint largestTextureSide = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestTextureSide);
-  if (!fontSizeFits(size, largestTextureSide)) throw std::runtime_error(fontSizeTooLarge);
+  if (!fontSizeFits(size, largestTextureSide)) throw std::runtime_error(kFontSizeTooLarge);
   if (FT_Init_FreeType(&font.library) != 0) throw std::runtime_error("FT_Init_FreeType failed");
   // FreeType opens the file itself: a named pipe would keep it waiting for a writer.
   if (!fileTools.fileExists(path) ||
@@ -354,7 +354,7 @@ void createFont(Font& font, const std::string& path, int size) {
   // Only the advances now: each glyph's texture and list are made when it is
   // first drawn (makeGlyphs), so a font's glyphs that are never drawn cost nothing.
   reserveGlyphNames(font);
-  for (int code = kLastCodeWithoutGlyph; code < glyphTextureCount; ++code) {
+  for (int code = kLastCodeWithoutGlyph; code < kGlyphTextureCount; ++code) {
     font.advance[code] = glyphAdvance(font.face, static_cast<unsigned char>(code));
   }
 }

@@ -2,9 +2,9 @@
 // rendered into an anti-aliased bitmap, the coverage of a bitmap's pixels and the
 // Unicode character of a Windows-1252 byte. Only the text layer's own files (and
 // its tests) include it; the interface is text/font.h. Not installed.
-// Failure: RenderedGlyph throws std::runtime_error with a fixed message when
+// Failures: RenderedGlyph throws std::runtime_error with a fixed message when
 // FreeType cannot load the glyph; nothing else here fails.
-// Depends on FreeType 2 (with its glyph module).
+// Depends on: FreeType 2 (with its glyph module).
 #pragma once
 
 #include <ft2build.h>

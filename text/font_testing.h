@@ -1,8 +1,8 @@
 // Seams of the fonts for tests: the glyphs of a font built all at once, and a
 // glyph bitmap's texture with its layout, to compare with what drawing makes.
-// Failure: createGlyphLists throws std::runtime_error as createFont does on a
+// Failures: createGlyphLists throws std::runtime_error as createFont does on a
 // glyph FreeType cannot load; nothing else here fails or is fatal.
-// Depends on text/font_private.h (FreeType 2), OpenGL 1.1.
+// Depends on: text/font_private.h (FreeType 2), OpenGL 1.1.
 #pragma once
 
 #include <GL/gl.h>

@@ -38,7 +38,7 @@ struct AtlasBuild {
   int size = 0;
   float lineSpacing = 0;
   int row = 1;
-  int x = glyphAtlasFirstColumn;
+  int x = kGlyphAtlasFirstColumn;
   int baseline = 0;
   int rowTop = 0;
   int rowBottom = 0;
@@ -46,7 +46,7 @@ struct AtlasBuild {
   std::string glyphLines;
 };
 
-bool rowHasGlyphs(const AtlasBuild& build) { return build.x > glyphAtlasFirstColumn; }
+bool rowHasGlyphs(const AtlasBuild& build) { return build.x > kGlyphAtlasFirstColumn; }
 
 // Appends the open row to the description: separator, header, glyph lines.
 void closeRow(AtlasBuild& build) {
@@ -61,9 +61,9 @@ void closeRow(AtlasBuild& build) {
 // Moves to the next row below the last; false when the picture is full.
 bool startNextRow(AtlasBuild& build) {
   build.baseline = atlasBaseline(build.size, build.lineSpacing, build.rowBottom);
-  if (build.baseline > glyphAtlasLastRow - build.size) return false;
+  if (build.baseline > kGlyphAtlasLastRow - build.size) return false;
   build.rowTop = build.rowBottom = build.baseline;
-  build.x = glyphAtlasFirstColumn;
+  build.x = kGlyphAtlasFirstColumn;
   build.row += 1;
   return true;
 }
@@ -72,7 +72,7 @@ bool startNextRow(AtlasBuild& build) {
 void drawGlyph(GlyphAtlas& atlas, const RenderedGlyph& glyph, int x, int glyphTop) {
   for (int j = 0; j < glyph.rows(); ++j) {
     int py = glyphTop + j;
-    if (py < 0 || py >= glyphAtlasSide) continue;
+    if (py < 0 || py >= kGlyphAtlasSide) continue;
     for (int k = 0; k < glyph.width(); ++k) {
       int px = x + k;
       if (px < 0 || px >= atlas.width) continue;
@@ -90,22 +90,23 @@ void placeGlyph(AtlasBuild& build, const RenderedGlyph& glyph, unsigned char cod
                       textTools.formatInt(build.x + glyph.width()) + kLineEnd;
   build.rowTop = std::min(build.rowTop, glyphTop);
   build.rowBottom = std::max(build.rowBottom, glyphTop + glyph.rows());
-  build.x += glyph.width() + glyphAtlasGap;
+  build.x += glyph.width() + kGlyphAtlasGap;
 }
 
 // The picture keeps the rows down to the lowest row's yDown (so a sampler may
 // reach one row below the glyphs), at least one and at most all 1024.
 void trimPicture(GlyphAtlas& atlas, int lowestBottom) {
-  atlas.height = std::clamp(lowestBottom + 1, 1, glyphAtlasSide);
+  atlas.height = std::clamp(lowestBottom + 1, 1, kGlyphAtlasSide);
   atlas.pixels.resize(static_cast<std::size_t>(atlas.width) * atlas.height * 3);
 }
 
-}  // namespace
-
-// A cell line's code is its first byte after blanks, so a blank or the text's end cannot be one.
+// True for the bytes a description line cannot begin with as its cell code: a cell
+// line's code is its first byte after blanks, so a blank or the text's end cannot be one.
 bool atlasCannotDescribe(unsigned char code) {
   return code == 0 || isBlank(static_cast<char>(code));
 }
+
+}  // namespace
 
 int atlasBaseline(int size, float lineSpacing, int previousBottom) {
   double baseline = static_cast<double>(size) * static_cast<double>(lineSpacing) + previousBottom;
@@ -125,8 +126,8 @@ std::string atlasRowHeader(int row, int yUp, int yAlign, int yDown) {
 GlyphAtlas buildGlyphAtlas(const Font& font, int atlasWidth) {
   // 1. A black picture, the first row's pen and baseline.
   AtlasBuild build;
-  build.atlas.width = std::clamp(atlasWidth, 1, glyphAtlasSide);
-  build.atlas.pixels.assign(static_cast<std::size_t>(build.atlas.width) * glyphAtlasSide * 3, 0);
+  build.atlas.width = std::clamp(atlasWidth, 1, kGlyphAtlasSide);
+  build.atlas.pixels.assign(static_cast<std::size_t>(build.atlas.width) * kGlyphAtlasSide * 3, 0);
   build.size = font.size;
   build.lineSpacing = font.lineSpacing;
   build.baseline = atlasBaseline(font.size, font.lineSpacing, 0);
@@ -142,7 +143,7 @@ GlyphAtlas buildGlyphAtlas(const Font& font, int atlasWidth) {
       build.atlas.leftOut += static_cast<char>(code);
       continue;
     }
-    if (build.x + glyph.width() + glyphAtlasGap >= build.atlas.width && rowHasGlyphs(build)) {
+    if (build.x + glyph.width() + kGlyphAtlasGap >= build.atlas.width && rowHasGlyphs(build)) {
       closeRow(build);
       if (!startNextRow(build)) {
         full = true;

@@ -1,4 +1,3 @@
-// Failures: FreeType problems throw std::runtime_error; nothing here ends the program.
 // Glyph atlas layout: packs the glyphs of a font's charset in rows of a grey
 // RGB picture and writes the sprite-sheet description of where each one lies
 // (read back by loadSpriteSheet). Also renders single glyphs into pictures of
@@ -8,20 +7,23 @@
 // to 1024); glyph pixels falling outside it are dropped. Nothing is written to
 // disk here: callers store the results (the atlas_builder program does).
 // Needs a font made by createFont (its face, size, lineSpacing and charset).
-// FreeType failures throw std::runtime_error. Dependencies: FreeType 2.
+//
+// Failures: FreeType problems throw std::runtime_error; nothing here ends the program.
+// Depends on: FreeType 2, text/font.h, util/toolkit_limits.h.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "text/font.h"
+#include "util/toolkit_limits.h"
 
-// Side of the reserved atlas picture, and the last row a baseline + size may reach.
-const int glyphAtlasSide = 1024;
-const int glyphAtlasLastRow = glyphAtlasSide - 1;
+// The last row a baseline + size may reach in the reserved atlas picture
+// (kGlyphAtlasSide rows, util/toolkit_limits.h).
+const int kGlyphAtlasLastRow = kGlyphAtlasSide - 1;
 // Column of a row's first glyph, and the gap between neighbouring glyphs.
-const int glyphAtlasFirstColumn = 1;
-const int glyphAtlasGap = 3;
+const int kGlyphAtlasFirstColumn = 1;
+const int kGlyphAtlasGap = 3;
 
 // The two halves of a sprite sheet.
 struct GlyphAtlas {
@@ -34,9 +36,6 @@ struct GlyphAtlas {
   // at them); they get no place and no line. In charset order.
   std::string leftOut;
 };
-
-// True for the bytes a description line cannot begin with as its cell code.
-bool atlasCannotDescribe(unsigned char code);
 
 // One glyph as a picture of its own size, rows bottom row first (BMP order).
 struct GlyphPicture {

@@ -1,11 +1,13 @@
-// Failures: nothing here fails or ends the program; give it a font made by createFont.
 // Text drawing with a Font: print a byte string with its baseline starting at
 // a point in viewport pixels, measure its width, or centre it on a point.
 //
 // Printing sets up its own pixel projection of the current viewport and puts
 // the matrices back afterwards; the caller's modelview acts on the text around
 // its start point. Lines are never broken: codes 0 to 10 and 255 draw nothing
-// and do not move the pen. Needs a current GL context. Dependencies: OpenGL, GLU.
+// and do not move the pen. Needs a current GL context.
+//
+// Failures: nothing here fails or ends the program; give it a font made by createFont.
+// Depends on: OpenGL, GLU, text/font.h.
 #pragma once
 
 #include <string>

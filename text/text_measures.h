@@ -5,8 +5,10 @@
 //
 // Reads only a font's public data (its face, size and advances); needs a font
 // made by createFont, no GL context. Measures are in viewport pixels, like
-// printText's positions, times scale. Failures: none; FreeType's failure to
-// render a glyph counts as no ink. Dependencies: FreeType 2, text/font.h.
+// printText's positions, times scale.
+//
+// Failures: none; FreeType's failure to render a glyph counts as no ink.
+// Depends on: FreeType 2, text/font.h.
 #pragma once
 
 #include <string>

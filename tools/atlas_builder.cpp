@@ -37,7 +37,7 @@ struct Arguments {
   std::string fontPath;
   int size = 0;
   std::string outName;
-  int width = glyphAtlasSide;
+  int width = kGlyphAtlasSide;
   std::string glyphPrefix;  // empty: no glyph pictures
 };
 
@@ -47,7 +47,7 @@ bool parseArguments(int argc, char** argv, Arguments& args) {
   if (!toolarguments::parseNumber(argv[2], 1, kLargestSize, args.size)) return false;
   args.outName = argv[3];
   if (argc > 4 &&
-      !toolarguments::parseNumber(argv[4], glyphAtlasGap + 2, glyphAtlasSide, args.width))
+      !toolarguments::parseNumber(argv[4], kGlyphAtlasGap + 2, kGlyphAtlasSide, args.width))
     return false;
   if (argc > 5) args.glyphPrefix = argv[5];
   return true;

@@ -64,7 +64,7 @@ void placeShots() {
 
 // A game of level NORMAL a while after its start.
 void stagePlay() {
-  const Level& normal = levels[1];
+  const Level& normal = kLevels[1];
   formationSpeed = normal.formationSpeed;
   playerShotSlots = normal.playerShotSlots;
   newGame();
@@ -87,7 +87,7 @@ void stageStill() {
     stagePlay();
   } else {
     gameRunning = false;
-    lives = startingLives;
+    lives = kStartingLives;
   }
   score = kStillScore;
 }
@@ -96,7 +96,7 @@ void stageStill() {
 // pointer is where the still wants it, with no button down.
 void holdStill() {
   frameClock.dt = 0;
-  nowMs = static_cast<float>(alienFrame) * alienFrameMs;
+  nowMs = static_cast<float>(alienFrame) * kAlienFrameMs;
   mouse.x = showPlay ? kPlayPointerX : kTitlePointerX;
   mouse.y = showPlay ? kPlayPointerY : kTitlePointerY;
   mouse.leftHeld = 0;
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
 
   app.createWindow(1024, 768, "03-Zentrova preview");
   loadGamePictures();
-  loadFontOrFail(fontTable[kTextFont], gameFonts[kTextFont], gameFontSize);
+  loadFontOrFail(fontTable[kTextFont], kGameFonts[kTextFont], kGameFontSize);
   stageStill();
   app.run(previewFrame);
 }

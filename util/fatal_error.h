@@ -7,11 +7,13 @@
 // through, and a file the process may not write stays as it is. Where the report cannot
 // be written (a read-only folder, one that is not the user's), the message goes to
 // standard error instead, followed by a line feed, so the reason is never lost.
-// Failures: none of its own; fatalError never returns.
 //
 // The fatal policy is the program's to choose: setFatalErrorHook hands every
 // fatal message to a function of the program instead (print it, show a dialog,
 // throw an exception and carry on, end with a status of its own).
+//
+// Failures: none of its own; fatalError never returns.
+// Depends on: platform/file_replacement.h.
 #pragma once
 
 #include <string>

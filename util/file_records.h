@@ -10,9 +10,10 @@
 // Short writes and reads are not detected. Both records close their stream when
 // destroyed. Paths go through the platform's conversion ('\\' separates folders too);
 // the reader opens only regular files and neither ever waits on a named pipe.
-// Depends on textTools (number text) and platform/native_path.
+//
 // Failures: open and the record reads return false and close its result; nothing
 // here ends the program.
+// Depends on: textTools (number text) and platform/native_path.
 #pragma once
 
 #include <cstdio>

@@ -6,11 +6,19 @@
 //  - the command runner: a batch file "LastCommand.bat" in the current folder,
 //    converted to the console code page and started as a process in a chosen
 //    folder, and the start of a single command line.
-// Paths are byte strings; '/' and '\\' both separate folders. Depends on the
-// platform's folder and process calls (platform/win32_files.h, win32_process.h).
+// Paths are byte strings; '/' and '\\' both separate folders.
+//
+// Example:
+//
+//     if (fileTools.fileExists("scores.txt")) fileTools.copyFile("scores.txt", "scores.bak");
+//     std::vector<std::string> names;
+//     fileTools.listByExtension("Images", names, "png", false);  // the PNG files, no others
+//
 // Failures: probes, copies and listings give false, 0 or nothing; renaming or
 // deleting a missing file, a command that cannot be written or started and a file
 // too large for memory end the process through fatalError.
+// Depends on: the platform's folder and process calls (platform/win32_files.h,
+// win32_process.h).
 #pragma once
 
 #include <cstdio>

@@ -1,6 +1,8 @@
 // Path operations on byte strings. Both '/' and '\\' separate folders; the last
 // one in the path counts. Stateless; one global instance, pathTools.
+//
 // Failures: none; every operation gives a result for any text.
+// Depends on: nothing but the C++ library.
 #pragma once
 
 #include <string>

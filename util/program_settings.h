@@ -4,11 +4,14 @@
 // does not have yet (creating the file when there is none).
 //
 // Settings files are those of util/settings_file.h ("key = value" lines, "//"
-// comments). Failures: readSetting never fails, whatever the file; writeSetting
+// comments).
+//
+// Failures: readSetting never fails, whatever the file; writeSetting
 // ends the process through fatalError with "Error writing " and the path when
 // the file cannot be written, and with a message naming the key for a key or
-// value a settings line cannot carry. Depends on settingsTools, SettingsFile,
-// fileTools, FileWriter, textTools and the platform's program location.
+// value a settings line cannot carry.
+// Depends on: settingsTools, SettingsFile, fileTools, FileWriter, textTools and
+// the platform's program location.
 #pragma once
 
 #include <string>

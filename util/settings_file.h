@@ -6,16 +6,16 @@
 // CR LF or CR. Bytes 0 to 14 (tab included) separate lines; bytes 128 to 255
 // (Windows-1252 letters) belong to the line.
 //
-// Failures: the operations that take a path end the process through fatalError;
-// loadText, on bytes in memory, returns false; parsing itself never fails.
-//
 // The file-level accessors on settingsTools keep nothing between calls: each one
-// reads and parses the file again. A missing file (or one that is not a readable
-// regular file) ends the process through fatalError with its path; one that cannot
-// be read whole (a read error) with "Error reading " and the path, one that cannot
-// be held in memory with "Not enough memory for " and the path; neither is ever
-// rewritten. Depends on textTools, fileTools, FileWriter and the platform's
-// path layer.
+// reads and parses the file again.
+//
+// Failures: the operations that take a path end the process through fatalError;
+// loadText, on bytes in memory, returns false; parsing itself never fails. A
+// missing file (or one that is not a readable regular file) ends the process with
+// its path; one that cannot be read whole (a read error) with "Error reading " and
+// the path, one that cannot be held in memory with "Not enough memory for " and
+// the path; neither is ever rewritten.
+// Depends on: textTools, fileTools, FileWriter and the platform's path layer.
 #pragma once
 
 #include <map>

@@ -14,10 +14,9 @@
 #include "util/fatal_error.h"
 #include "util/file_tools.h"
 #include "util/text_tools.h"
+#include "util/toolkit_limits.h"
 
 namespace {
-const size_t kMaxTextLength = 1000;                // words and lines
-const size_t kMaxNumberLength = 99;                // number runs before conversion
 const char kReadErrorPrefix[] = "Error reading ";  // a file too large to hold in memory
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }

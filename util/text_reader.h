@@ -4,10 +4,12 @@
 // they return an empty string or 0.
 //
 // Limits: words and lines come back as at most 1000 characters; number runs are
-// collected into at most 99 characters (a longer run is cut and consumed).
+// collected into at most 99 characters (a longer run is cut and consumed); the
+// counts are in util/toolkit_limits.h.
+//
 // Failures: open ends the process through fatalError (a missing file with its
 // path); openBytes, on bytes in memory, returns false.
-// Depends on fileTools, textTools, fatalError and the platform's path layer.
+// Depends on: fileTools, textTools, fatalError and the platform's path layer.
 #pragma once
 
 #include <cstddef>

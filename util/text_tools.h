@@ -2,7 +2,9 @@
 // number formatting and parsing, trimming and splitting, number lists, case
 // folding, search and replace, buffer copies and fills, and index sorts.
 // Stateless; one global instance, textTools.
+//
 // Failures: none; parsers return 0 or empty text for what they cannot read.
+// Depends on: nothing but the C++ library.
 #pragma once
 
 #include <cstddef>

@@ -44,13 +44,13 @@ inline void useSceneProjection(float offset = 0, int viewWidth = 1024, int viewH
 // (feedback mode draws nothing, so the window's own size does not matter).
 inline void useRoomyProjection() { useSceneProjection(0, 2048, 1536); }
 
-// Each slot the game loads a picture into (gamePictures) becomes a textureless
+// Each slot the game loads a picture into (kGamePictures) becomes a textureless
 // picture of (40 + 2s) x (30 + 2s) pixels, so a drawn quad's size tells which
 // slot it came from.
 inline int handWidth(int slot) { return 40 + 2 * slot; }
 inline int handHeight(int slot) { return 30 + 2 * slot; }
 inline void fillDistinctSpriteSizes() {
-  for (const PictureEntry& picture : gamePictures) {
+  for (const PictureEntry& picture : kGamePictures) {
     const int slot = picture.slot;
     spriteTable[slot] = Sprite{0, handWidth(slot), handHeight(slot), false};
   }
@@ -60,13 +60,13 @@ inline void fillDistinctSpriteSizes() {
 // Returns false (and fills distinct sizes instead) when they are not there yet.
 inline bool loadRealSpritesOrSizes() {
   testsupport::ensureGlContext();
-  for (const PictureEntry& picture : gamePictures) {
+  for (const PictureEntry& picture : kGamePictures) {
     if (!testsupport::fileIsThere(testsupport::buildPath(picture.path))) {
       fillDistinctSpriteSizes();
       return false;
     }
   }
-  for (const PictureEntry& picture : gamePictures) {
+  for (const PictureEntry& picture : kGamePictures) {
     loadTexture(spriteTable[picture.slot], testsupport::buildPath(picture.path),
                 picture.blackIsTransparent);
     if (spriteTable[picture.slot].width == 0) {

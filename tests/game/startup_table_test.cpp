@@ -42,23 +42,23 @@ const ExpectedPicture kExpectedPictures[] = {
 };
 
 TEST(StartupTable, PicturesGoIntoTheirSlotsInLoadingOrder) {
-  ASSERT_EQ(gamePictureCount, static_cast<int>(std::size(kExpectedPictures)));
-  for (int i = 0; i < gamePictureCount; ++i) {
+  ASSERT_EQ(kGamePictureCount, static_cast<int>(std::size(kExpectedPictures)));
+  for (int i = 0; i < kGamePictureCount; ++i) {
     SCOPED_TRACE(kExpectedPictures[i].path);
-    EXPECT_EQ(std::string(gamePictures[i].path), kExpectedPictures[i].path);
-    EXPECT_EQ(gamePictures[i].slot, kExpectedPictures[i].slot);
-    EXPECT_EQ(gamePictures[i].blackIsTransparent, kExpectedPictures[i].blackIsTransparent);
+    EXPECT_EQ(std::string(kGamePictures[i].path), kExpectedPictures[i].path);
+    EXPECT_EQ(kGamePictures[i].slot, kExpectedPictures[i].slot);
+    EXPECT_EQ(kGamePictures[i].blackIsTransparent, kExpectedPictures[i].blackIsTransparent);
   }
 }
 
 TEST(StartupTable, FontsFillEntriesZeroToThreeAndTextUsesEntryTwo) {
   const char* const expected[] = {"Images/ClassicRaw.ttf", "Images/Smash.ttf", "Images/Janda.ttf",
                                   "Images/NotTuned.ttf"};
-  ASSERT_EQ(gameFontCount, 4);
-  for (int entry = 0; entry < gameFontCount; ++entry) {
-    EXPECT_EQ(std::string(gameFonts[entry]), expected[entry]) << "entry " << entry;
+  ASSERT_EQ(kGameFontCount, 4);
+  for (int entry = 0; entry < kGameFontCount; ++entry) {
+    EXPECT_EQ(std::string(kGameFonts[entry]), expected[entry]) << "entry " << entry;
   }
-  EXPECT_EQ(gameFontSize, 60);
+  EXPECT_EQ(kGameFontSize, 60);
   EXPECT_EQ(kTextFont, 2);
 }
 
@@ -72,7 +72,7 @@ TEST(StartupTable, EachAlienRowShowsItsTypesTwoPictures) {
                                                  "Images/C2.bmp", "Images/D2.bmp", "Images/D2.bmp",
                                                  "Images/E2.bmp"};
   auto pathInSlot = [](int slot) {
-    for (const PictureEntry& picture : gamePictures) {
+    for (const PictureEntry& picture : kGamePictures) {
       if (picture.slot == slot) return std::string(picture.path);
     }
     return std::string("(empty)");

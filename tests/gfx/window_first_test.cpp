@@ -74,7 +74,7 @@ TEST(WindowFirst, SheetFromAFontNotLoadedSaysSo) {
   ChildEnd end = runInChild(
       dir.path(), [] { loadSheetFromFont(sheetTable[2], Font{}); }, 30);
   EXPECT_EQ(end.exitStatus, 0);
-  EXPECT_EQ(end.report, fontNotLoadedMessage);
+  EXPECT_EQ(end.report, kFontNotLoadedMessage);
 }
 
 }  // namespace

@@ -242,7 +242,7 @@ TEST(DefaultCharset, HoldsThe106BytesInOrder) {
   }
   ASSERT_EQ(expected.size(), 106u);
   EXPECT_EQ(std::string(defaultCharset), expected);
-  EXPECT_EQ(defaultCharsetLength, 106);
+  EXPECT_EQ(kDefaultCharsetLength, 106);
   EXPECT_EQ(defaultCharset[106], '\0');
 }
 
@@ -316,7 +316,7 @@ TEST(CreateFont, MakesEachGlyphWhenItIsFirstDrawn) {
   testsupport::ensureGlContext();
   Font font;
   createFont(font, texttest::kDejaVuSans, 30);
-  for (int code = 11; code < glyphTextureCount; ++code) {
+  for (int code = 11; code < kGlyphTextureCount; ++code) {
     ASSERT_FALSE(font.glyphMade[code]) << code;
     ASSERT_FALSE(glIsTexture(font.textures[code])) << "nothing uploaded for code " << code;
   }
@@ -327,7 +327,7 @@ TEST(CreateFont, MakesEachGlyphWhenItIsFirstDrawn) {
   const std::vector<texttest::Point> drawn =
       texttest::feedbackVertices([&] { printText(font, 10, 10, "AVA", 1); });
   EXPECT_EQ(drawn.size(), 3u * 6u) << "three quads, as two triangles each";
-  for (int code = 11; code < glyphTextureCount; ++code) {
+  for (int code = 11; code < kGlyphTextureCount; ++code) {
     EXPECT_EQ(font.glyphMade[code], code == 'A' || code == 'V') << code;
   }
   EXPECT_GT(readTexture(font.textures[int{'V'}]).width, 1);
@@ -400,7 +400,7 @@ TEST(CreateFont, BuildsEveryGlyphAsCreateGlyphListsDoes) {
   alone.size = 30;
   createGlyphLists(alone);
   int differing = 0;
-  for (int code = 0; code < glyphTextureCount; ++code) {
+  for (int code = 0; code < kGlyphTextureCount; ++code) {
     TextureImage a = readTexture(together.textures[code]);
     TextureImage b = readTexture(alone.textures[code]);
     auto quad = [](const Font& font, int c) {
@@ -458,7 +458,7 @@ TEST(CreateFont, RefusesSizesWhoseGlyphsCannotBecomeTextures) {
       createFont(font, texttest::kDejaVuSans, size);
       ADD_FAILURE() << size << " did not throw";
     } catch (const std::runtime_error& error) {
-      EXPECT_EQ(std::string(error.what()), fontSizeTooLarge) << size;
+      EXPECT_EQ(std::string(error.what()), kFontSizeTooLarge) << size;
     }
     EXPECT_EQ(font.size, 0) << size;
     EXPECT_EQ(font.library, nullptr) << size;
@@ -471,7 +471,7 @@ TEST(CreateFont, RefusesSizesWhoseGlyphsCannotBecomeTextures) {
 void expectReleased(const Font& font, const std::vector<GLuint>& textures, GLuint listBase) {
   for (size_t code = 0; code < textures.size(); ++code)
     EXPECT_FALSE(glIsTexture(textures[code])) << "texture of code " << code;
-  for (int code = 0; listBase != 0 && code < glyphListCount; ++code)
+  for (int code = 0; listBase != 0 && code < kGlyphListCount; ++code)
     EXPECT_FALSE(glIsList(listBase + code)) << "list of code " << code;
   EXPECT_EQ(font.size, 0);
   EXPECT_EQ(font.textures, nullptr);
@@ -484,7 +484,7 @@ void expectReleased(const Font& font, const std::vector<GLuint>& textures, GLuin
 
 std::vector<GLuint> textureNames(const Font& font) {
   if (font.textures == nullptr) return {};
-  return std::vector<GLuint>(font.textures, font.textures + glyphTextureCount);
+  return std::vector<GLuint>(font.textures, font.textures + kGlyphTextureCount);
 }
 
 TEST(ReleaseFont, GivesBackEveryTextureAndListAndTheFontCanBeMadeAgain) {
@@ -502,7 +502,7 @@ TEST(ReleaseFont, GivesBackEveryTextureAndListAndTheFontCanBeMadeAgain) {
   releaseFont(font);
   expectReleased(font, textures, listBase);
   EXPECT_FLOAT_EQ(font.lineSpacing, 1.5f);
-  EXPECT_EQ(font.charset, std::string(defaultCharset, defaultCharsetLength));
+  EXPECT_EQ(font.charset, std::string(defaultCharset, kDefaultCharsetLength));
 
   createFont(font, texttest::kDejaVuSans, 20);
   EXPECT_EQ(font.size, 20);

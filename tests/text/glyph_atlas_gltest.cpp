@@ -124,7 +124,7 @@ std::vector<unsigned char> expectedPicture(const Font& font, const std::vector<A
 std::vector<AtlasRow> checkAtlas(const Font& font, const GlyphAtlas& atlas, int requestedWidth) {
   std::vector<AtlasRow> rows;
   EXPECT_NO_FATAL_FAILURE(parseDescription(atlas.description, rows));
-  const int width = std::min(requestedWidth, glyphAtlasSide);
+  const int width = std::min(requestedWidth, kGlyphAtlasSide);
   EXPECT_EQ(atlas.width, width);
 
   std::string placed;
@@ -135,7 +135,7 @@ std::vector<AtlasRow> checkAtlas(const Font& font, const GlyphAtlas& atlas, int 
     SCOPED_TRACE("row " + std::to_string(r + 1));
     EXPECT_EQ(row.yAlign, atlasBaseline(font.size, font.lineSpacing, previousBottom));
     if (r > 0) {
-      EXPECT_LE(row.yAlign + font.size, glyphAtlasLastRow);
+      EXPECT_LE(row.yAlign + font.size, kGlyphAtlasLastRow);
     }
     int top = row.yAlign;
     int bottom = row.yAlign;
@@ -175,7 +175,7 @@ std::vector<AtlasRow> checkAtlas(const Font& font, const GlyphAtlas& atlas, int 
   EXPECT_EQ(placed, withPixels.substr(0, placed.size()));
   EXPECT_EQ(atlas.leftOut, leftOut);
 
-  EXPECT_EQ(atlas.height, std::clamp(lowestBottom + 1, 1, glyphAtlasSide));
+  EXPECT_EQ(atlas.height, std::clamp(lowestBottom + 1, 1, kGlyphAtlasSide));
   EXPECT_EQ(atlas.pixels.size(), static_cast<size_t>(atlas.width) * atlas.height * 3);
   EXPECT_TRUE(atlas.pixels == expectedPicture(font, rows, atlas.width, atlas.height))
       << "picture differs from the glyphs the description lists";
@@ -217,7 +217,7 @@ TEST(GlyphAtlasTest, DefaultCharsetAtFullWidthFollowsTheLayout) {
   EXPECT_EQ(rows[0].yAlign, 77);
   size_t glyphs = 0;
   for (const AtlasRow& row : rows) glyphs += row.glyphs.size();
-  EXPECT_EQ(glyphs, static_cast<size_t>(defaultCharsetLength));  // every one fits
+  EXPECT_EQ(glyphs, static_cast<size_t>(kDefaultCharsetLength));  // every one fits
 }
 
 TEST(GlyphAtlasTest, NarrowWidthsBreakRowsBeforeTheGlyphThatWouldReachTheEdge) {
@@ -243,10 +243,10 @@ TEST(GlyphAtlasTest, StopsWhenTheNextBaselinePlusSizeWouldPassRow1023) {
   GlyphAtlas atlas = buildGlyphAtlas(tall, 1024);
   std::vector<AtlasRow> rows = checkAtlas(tall, atlas, 1024);
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_LE(rows[1].yAlign + 60, glyphAtlasLastRow);
-  EXPECT_GT(atlasBaseline(60, 6.0f, rows[1].yDown) + 60, glyphAtlasLastRow);
+  EXPECT_LE(rows[1].yAlign + 60, kGlyphAtlasLastRow);
+  EXPECT_GT(atlasBaseline(60, 6.0f, rows[1].yDown) + 60, kGlyphAtlasLastRow);
   size_t glyphs = rows[0].glyphs.size() + rows[1].glyphs.size();
-  EXPECT_LT(glyphs, static_cast<size_t>(defaultCharsetLength));
+  EXPECT_LT(glyphs, static_cast<size_t>(kDefaultCharsetLength));
 }
 
 TEST(GlyphAtlasTest, GlyphsAboveRowZeroLoseOnlyThePixelsOutside) {

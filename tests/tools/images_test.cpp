@@ -29,7 +29,7 @@ using testsupport::readFile;
 // File names, in Images/, of the pictures the game loads at start-up.
 std::vector<std::string> pictureNames() {
   std::vector<std::string> names;
-  for (const PictureEntry& picture : gamePictures)
+  for (const PictureEntry& picture : kGamePictures)
     names.push_back(pathTools.fileNameOf(picture.path));
   return names;
 }

@@ -1,4 +1,4 @@
-// Settings-line text operations of textTools: comment stripping, trimming,
+// Splitting operations of textTools on settings lines: comment stripping, trimming,
 // splitting at a separator and number lists. They never fail; malformed text
 // gives empty pieces or zeros.
 #include <cstdlib>
