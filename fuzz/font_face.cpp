@@ -26,7 +26,7 @@ void check(bool condition) {
 void setSize(FT_Face face, int size) { FT_Set_Char_Size(face, size * 64, size * 64, 96, 96); }
 
 void prepareEveryGlyph(FT_Face face) {
-  for (int code = 10; code < glyphTextureCount; ++code) {
+  for (int code = 10; code < kGlyphTextureCount; ++code) {
     RenderedGlyph glyph(face, static_cast<unsigned char>(code));
     const GlyphTextureLayout layout = glyphTextureLayout(glyph.width(), glyph.rows());
     check(layout.width >= glyph.width() && layout.height >= glyph.rows());

@@ -28,6 +28,10 @@ void check(bool condition) {
   if (!condition) std::abort();
 }
 
+// A cell line's code is its first byte after blanks, so a blank or the text's end
+// cannot be one: the atlas leaves such glyphs out.
+bool cannotBeCellCode(unsigned char code) { return code == 0 || isBlank(static_cast<char>(code)); }
+
 FT_Face testFace() {
   static FT_Face face = [] {
     FT_Library library = nullptr;
@@ -90,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   font.charset.assign(reinterpret_cast<const char*>(data) + 3, std::min<size_t>(size - 3, 300));
   const int width = 1 + ((data[0] | data[1] << 8) % 1024);
   const GlyphAtlas atlas = buildGlyphAtlas(font, width);
-  check(atlas.width == width && atlas.height >= 1 && atlas.height <= glyphAtlasSide);
+  check(atlas.width == width && atlas.height >= 1 && atlas.height <= kGlyphAtlasSide);
   check(atlas.pixels.size() == 3 * static_cast<size_t>(atlas.width) * atlas.height);
 
   static SpriteSheet sheet;
@@ -109,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (char byte : font.charset) {
     const unsigned char code = static_cast<unsigned char>(byte);
     RenderedGlyph glyph(font.face, code);
-    const bool drawable = !glyph.empty() && !atlasCannotDescribe(code);
+    const bool drawable = !glyph.empty() && !cannotBeCellCode(code);
     check(drawable || !described[code] || seen[code]);
     if (drawable && !described[code]) seenMissing = true;
     if (drawable && described[code] && !seen[code]) check(!seenMissing);
