@@ -11,11 +11,11 @@
 // ends the program through fatalError, reported on stderr with exit status 1 so
 // that a build step fails (tools/tool_failure.h). Dependencies:
 // tools/bmp_writer.h, tools/tool_failure.h, stb_image_write, the toolkit's fatalError.
-#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -470,7 +470,8 @@ int main(int argc, char** argv) {
   }
   if (argc != 2) fatalError("usage: make_images OUTDIR | make_images --icon SIZE FILE");
   std::string dir = argv[1];
-  mkdir(dir.c_str(), 0755);  // an existing folder is fine
+  std::error_code ignored;  // an existing folder is fine; a missing one fails at the first write
+  std::filesystem::create_directory(dir, ignored);
   writeAll(dir);
   return 0;
 }
