@@ -15,29 +15,34 @@ near() {  # near A B tolerance: |A - B| <= tolerance
 # The scene's y axis points up; window rows go down (the window is 768 high).
 row() { echo $((768 - $1)); }
 
-# wait_for_window NAME: sets window to the id of the window titled NAME; fails
-# after 15 seconds.
+# wait_for_window NAME: sets window to the id of the window titled NAME once it
+# is shown (mapped, so that screenshots of it can be taken); fails after 15
+# seconds.
 wait_for_window() {
   window=""
   tries=0
-  while [ -z "$window" ]; do
+  until [ -n "$window" ] && xwininfo -id "$window" 2>/dev/null | grep -q IsViewable; do
     tries=$((tries + 1))
     [ "$tries" -le 150 ] || return 1
     sleep 0.1
-    window=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1) || true
+    [ -n "$window" ] || window=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1) || true
   done
 }
 
 # wait_until SECONDS COMMAND [ARGUMENT...]: runs the command every 0.1 s until it
-# succeeds; status 1 once SECONDS have passed without. The scripts wait so for
-# what they check next (pixels on screen, a window's place, the pointer in a
-# window) instead of sleeping a fixed time; the check that follows a wait in
-# vain then fails with its own message.
+# succeeds; status 1 (and a line on standard error naming it) once SECONDS have
+# passed without. The scripts wait so for what they check next (pixels on
+# screen, a window's place, the pointer in a window) instead of sleeping a fixed
+# time; the check that follows a wait in vain then fails with its own message.
 wait_until() {
+  until_seconds=$1
   until_deadline=$(($(date +%s) + $1))
   shift
   until "$@"; do
-    [ "$(date +%s)" -lt "$until_deadline" ] || return 1
+    if [ "$(date +%s)" -ge "$until_deadline" ]; then
+      echo "not seen within $until_seconds s: $*" >&2
+      return 1
+    fi
     sleep 0.1
   done
 }
