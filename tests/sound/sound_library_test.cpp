@@ -136,7 +136,8 @@ TEST_F(SoundLibraryTest, StreamsSoundLikeTheSoundInMemory) {
   writeToneWav(folder.file("stereo.wav"), 1000, 44100, 2);
   writeToneWav(folder.file("slow.wav"), 1000, 22050, 1, 8);
   files = {folder.file("stereo.wav"), folder.file("slow.wav")};
-  if (writeToneOgg(folder.file("tone.ogg"), 1000)) files.push_back(folder.file("tone.ogg"));
+  const bool ogg = writeToneOgg(folder.file("tone.ogg"), 1000);
+  if (ogg) files.push_back(folder.file("tone.ogg"));
   for (const std::string& path : files) {
     SCOPED_TRACE(path);
     std::vector<int16_t> outputs[2];
@@ -160,6 +161,7 @@ TEST_F(SoundLibraryTest, StreamsSoundLikeTheSoundInMemory) {
     }
     EXPECT_GT(heardFrames(), 0);
   }
+  if (!ogg) GTEST_SKIP() << "libvorbisenc not available: the Ogg file not tried";
 }
 
 TEST_F(SoundLibraryTest, MixesChannelsWithTheirVolumesAndClips) {
