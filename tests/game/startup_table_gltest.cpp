@@ -3,9 +3,8 @@
 // outside the sprite table), every picture and font it names is in the build's
 // Images folder and loads with the game's own loaders, and the entry the text is
 // drawn with is one of the fonts loaded.
-#include <gtest/gtest.h>
-
 #include <GL/gl.h>
+#include <gtest/gtest.h>
 
 #include <map>
 #include <set>
@@ -26,9 +25,9 @@ using testsupport::fileIsThere;
 
 // Every sprite slot the game's drawing code reads.
 std::set<int> slotsTheGameDraws() {
-  std::set<int> slots = {kShipSprite,       kAlienShotSprite, kPlayerShotSprite,
-                         kWindowBackgroundSprite, kTitleSprite, kButtonSprite,
-                         kFieldBackgroundSprite,  kBrickSprite};
+  std::set<int> slots = {
+      kShipSprite,  kAlienShotSprite, kPlayerShotSprite,      kWindowBackgroundSprite,
+      kTitleSprite, kButtonSprite,    kFieldBackgroundSprite, kBrickSprite};
   for (int row = 0; row < kAlienRows; ++row) {
     slots.insert(alienRowSprite[row]);      // an alien row's first picture
     slots.insert(alienRowSprite[row] + 1);  // and its second

@@ -8,8 +8,8 @@
 #pragma once
 
 #include <dlfcn.h>
-#include <time.h>
 #include <ogg/ogg.h>
+#include <time.h>
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>

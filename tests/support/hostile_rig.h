@@ -36,7 +36,8 @@ inline bool runningAsRoot() { return geteuid() == 0; }
 // permissions apply; an ordinary user stays who it is. Exits with kChildNoUser on failure.
 inline void becomeOrdinaryUser() {
   if (!runningAsRoot()) return;
-  if (setgroups(0, nullptr) != 0 || setgid(kNoGroup) != 0 || setuid(kNobody) != 0) _exit(kChildNoUser);
+  if (setgroups(0, nullptr) != 0 || setgid(kNoGroup) != 0 || setuid(kNobody) != 0)
+    _exit(kChildNoUser);
 }
 
 // In a child: standard error goes to the file at path (created or truncated).

@@ -42,10 +42,10 @@ struct ChildEnd {
   int signal = 0;         // the signal that ended it otherwise
   bool timedOut = false;  // killed by the deadline (SIGALRM)
   bool reportWritten = false;
-  std::string report;     // contents of ERROR.txt in the child's folder
-  std::string output;     // standard output (runTool only)
-  std::string errors;     // standard error (runTool only)
-  long peakBytes = 0;     // the child's peak resident memory (wait4's ru_maxrss)
+  std::string report;  // contents of ERROR.txt in the child's folder
+  std::string output;  // standard output (runTool only)
+  std::string errors;  // standard error (runTool only)
+  long peakBytes = 0;  // the child's peak resident memory (wait4's ru_maxrss)
 };
 
 // How long a child may run before SIGALRM ends it, so a hang fails its test

@@ -444,7 +444,8 @@ TEST(AtlasBuilderProgramTest, WritesTheSheetItsGlyphPicturesAndReportsErrors) {
   EXPECT_FALSE(testsupport::fileIsThere(dir.file("g32.bmp")));  // the space has no pixels
 
   EXPECT_EQ(runBuilder(dir, {texttest::kDejaVuSans, "0", dir.file("x")}).exitStatus, 2);
-  const tooltest::ChildEnd missing = runBuilder(dir, {dir.file("missing.ttf"), "60", dir.file("x")});
+  const tooltest::ChildEnd missing =
+      runBuilder(dir, {dir.file("missing.ttf"), "60", dir.file("x")});
   EXPECT_EQ(missing.exitStatus, 1);
   EXPECT_EQ(missing.errors,
             "atlas_builder: FT_New_Face failed (there is probably a problem with your font "

@@ -17,10 +17,10 @@ namespace {
 using testsupport::fileIsThere;
 using testsupport::TempDir;
 using testsupport::writeFile;
+using tooltest::ChildEnd;
 using tooltest::expectPrintedFailure;
 using tooltest::kDejaVuSans;
 using tooltest::runTool;
-using tooltest::ChildEnd;
 
 const char kLibraryFailure[] =
     "Error FMOD mal cod\xE9 - CodeBlocks \xE7"

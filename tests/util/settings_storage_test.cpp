@@ -324,7 +324,8 @@ TEST(SettingsStorage, AFileWhoseReadsFailIsNeverRewritten) {
       if (!failEveryFileRead()) _exit(testsupport::kChildNoFilter);
       call(path);
     });
-    if (end.exitStatus == testsupport::kChildNoFilter) GTEST_SKIP() << "no seccomp filter can be installed here";
+    if (end.exitStatus == testsupport::kChildNoFilter)
+      GTEST_SKIP() << "no seccomp filter can be installed here";
     EXPECT_EQ(end.exitStatus, 0);
     EXPECT_EQ(end.report, "Error reading " + path);
     EXPECT_EQ(readFile(path), text);
