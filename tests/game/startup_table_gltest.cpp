@@ -1,14 +1,16 @@
 // The start-up table checked for what the game needs of it, not row by row:
 // every slot the game draws from gets exactly one picture (no slot twice, none
 // outside the sprite table), every picture and font it names is in the build's
-// Images folder and loads with the game's own loaders, and the entry the text is
-// drawn with is one of the fonts loaded.
+// Images folder and loads with the game's own loaders (a BMP with a black
+// surround with its black keyed out), and the entry the text is drawn with is
+// one of the fonts loaded.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "game/field.h"
 #include "game/game_state.h"
@@ -17,6 +19,7 @@
 #include "gfx/texture_loader.h"
 #include "tests/support/test_support.h"
 #include "text/font.h"
+#include "util/path_tools.h"
 
 namespace {
 
@@ -68,7 +71,18 @@ TEST(StartupTable, EveryPictureIsThereAndLoads) {
     EXPECT_GT(loaded.width, 0);
     EXPECT_GT(loaded.height, 0);
     GLuint texture = static_cast<GLuint>(loaded.texture);
-    EXPECT_TRUE(glIsTexture(texture));
+    ASSERT_TRUE(glIsTexture(texture));
+    // A BMP has no alpha: one drawn with a black surround must have it keyed out,
+    // or the sprite shows as a black box over the field.
+    if (pathTools.extensionOf(picture.path) == "bmp") {
+      std::vector<unsigned char> rgba(static_cast<size_t>(loaded.width) * loaded.height * 4);
+      glBindTexture(GL_TEXTURE_2D, texture);
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+      if (rgba[0] == 0 && rgba[1] == 0 && rgba[2] == 0) {
+        EXPECT_EQ(rgba[3], 0) << "a black corner not keyed out";
+      }
+    }
     glDeleteTextures(1, &texture);
   }
 }
