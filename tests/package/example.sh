@@ -129,11 +129,11 @@ start_example() {
   title=$1
   shift
   rm -f ERROR.txt
-  "$@" >/dev/null 2>&1 &
+  "$@" >/dev/null 2>"$work/example-stderr" &
   pid=$!
   if ! wait_for_window "$title"; then
     kill "$pid" 2>/dev/null || true
-    fail "$1: no window; ERROR.txt: $(cat ERROR.txt 2>/dev/null || echo none)"
+    fail "$1: no window; ERROR.txt: $(cat ERROR.txt 2>/dev/null || echo none); it said: $(cat "$work/example-stderr")"
     return 1
   fi
 }
@@ -227,13 +227,18 @@ if start_example "3D toolkit" "$work/build/scene3d"; then
   escape_example scene3d
 fi
 
-# The native window: the triangle covers the window's centre.
+# The native window: the triangle covers the window's centre. It ends by itself
+# after 600 frames (at least 10 s), time enough to find it and look even on a
+# loaded machine.
 centre_drawn() { set -- $(pixel "$1" 320 240); [ $(($1 + $2 + $3)) -gt 60 ]; }
-if start_example "Native window" "$work/build/native_window" 200; then
-  wait_until 20 shows "$work/native.png" centre_drawn "$work/native.png" || true
-  set -- $(pixel "$work/native.png" 320 240)
-  [ $(($1 + $2 + $3)) -gt 60 ] || fail "native_window: nothing drawn at the centre: $*"
-  wait_bounded "$pid" 30
+if start_example "Native window" "$work/build/native_window" 600; then
+  if wait_until 20 shows "$work/native.png" centre_drawn "$work/native.png"; then :
+  elif [ -e "$work/native.png" ]; then
+    fail "native_window: nothing drawn at the centre: $(pixel "$work/native.png" 320 240)"
+  else
+    fail "native_window: no screenshot"
+  fi
+  wait_bounded "$pid" 60
   [ "$status" -eq 0 ] || fail "native_window: ended with status $status"
 fi
 

@@ -15,17 +15,20 @@ near() {  # near A B tolerance: |A - B| <= tolerance
 # The scene's y axis points up; window rows go down (the window is 768 high).
 row() { echo $((768 - $1)); }
 
-# wait_for_window NAME: sets window to the id of the window titled NAME once it
-# is shown (mapped, so that screenshots of it can be taken); fails after 15
-# seconds.
+# wait_for_window NAME: sets window to the id of a window titled NAME once it is
+# shown (mapped, so that screenshots of it can be taken); fails after 15
+# seconds. Searched afresh each time: a program may make and drop a window of
+# that name before the one it shows.
 wait_for_window() {
-  window=""
   tries=0
-  until [ -n "$window" ] && xwininfo -id "$window" 2>/dev/null | grep -q IsViewable; do
+  while :; do
+    for window in $(xdotool search --name "^$1\$" 2>/dev/null || true); do
+      xwininfo -id "$window" 2>/dev/null | grep -q IsViewable && return 0
+    done
+    window=""
     tries=$((tries + 1))
     [ "$tries" -le 150 ] || return 1
     sleep 0.1
-    [ -n "$window" ] || window=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1) || true
   done
 }
 
