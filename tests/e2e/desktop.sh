@@ -92,7 +92,11 @@ start_manager() {
   done
 }
 
-# Waits for the game's window to be shown (and, under a manager, framed).
+# Waits for the game's window to be shown (and, under a manager, framed), then
+# up to 10 s for it to be placed inside the work area at 4 : 3 (and, when
+# FILLING is given, as large as fits: a manager that tells its frame only once
+# the window is shown makes the game fit the window again); check_inside and the
+# checks after it say what is wrong if it never was.
 wait_shown() {
   find_game_window
   tries=0
@@ -105,12 +109,12 @@ wait_shown() {
     fi
     sleep 0.1
   done
-  sleep 0.3  # the manager places it
+  wait_until 10 placed_well "${1:-}" || true
 }
 
-# check_inside LABEL: the window with its frame inside the work area, at 4 : 3.
-# Sets fl fr ft fb (the frame) and ax ay aw ah (the work area).
-check_inside() {
+# Sets gx gy gw gh (the window), fl fr ft fb (its frame) and ax ay aw ah (the
+# work area).
+placement() {
   geometry
   if [ -n "$wm" ]; then
     set -- $(cardinals -id "$window" _NET_FRAME_EXTENTS)
@@ -120,11 +124,40 @@ check_inside() {
   fi
   set -- $(cardinals -root _NET_WORKAREA)
   ax=$1 ay=$2 aw=$3 ah=$4
-  echo "window ${gw}x$gh at $gx,$gy, frame $fl $fr $ft $fb, work area ${aw}x$ah at $ax,$ay"
+}
+is_inside() {
   [ $((gx - fl)) -ge "$ax" ] && [ $((gy - ft)) -ge "$ay" ] &&
-    [ $((gx + gw + fr)) -le $((ax + aw)) ] && [ $((gy + gh + fb)) -le $((ay + ah)) ] ||
-    fail "$label: the window ${gw}x$gh at $gx,$gy with its frame is not inside the work area"
-  near $((gw * 3)) $((gh * 4)) 4 || fail "$label: ${gw}x$gh is not 4 : 3"
+    [ $((gx + gw + fr)) -le $((ax + aw)) ] && [ $((gy + gh + fb)) -le $((ay + ah)) ]
+}
+is_four_three() { near $((gw * 3)) $((gh * 4)) 4; }
+fills_height() { [ $((gh + ft + fb)) -eq "$ah" ]; }
+# placed_well [FILLING]: inside the work area at 4 : 3 (and filling its height).
+placed_well() {
+  placement
+  is_inside && is_four_three && { [ -z "$1" ] || fills_height; }
+}
+
+# check_inside: the window with its frame inside the work area, at 4 : 3.
+check_inside() {
+  placement
+  echo "window ${gw}x$gh at $gx,$gy, frame $fl $fr $ft $fb, work area ${aw}x$ah at $ax,$ay"
+  is_inside || fail "$label: the window ${gw}x$gh at $gx,$gy with its frame is not inside the work area"
+  is_four_three || fail "$label: ${gw}x$gh is not 4 : 3"
+}
+
+# window_active: the manager has made the game's window the active one.
+window_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]; }
+
+# give_keyboard: the keys that follow go to the game's window, waited for up to
+# 10 s: under a manager it is activated; with none the keyboard follows the
+# pointer, which is put into the window.
+give_keyboard() {
+  if [ -n "$wm" ]; then
+    xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+    wait_until 10 window_active || fail "$label: the window did not become active"
+  else
+    point_into_window 20 20 || fail "$label: the pointer did not reach the window"
+  fi
 }
 
 # check_toggle KEYS: KEYS make the window cover the screen, and again give it
@@ -134,24 +167,19 @@ check_toggle() {
   before="$gx $gy $gw $gh"
   # shellcheck disable=SC2086
   set -- $before
-  if [ -n "$wm" ]; then
-    xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
-  else
-    xdotool mousemove --window "$window" 20 20  # the keyboard follows the pointer
-  fi
-  sleep 0.2
+  give_keyboard
   xdotool key "$keys"
   wait_geometry 0 0 "$screen_w" "$screen_h" ||
     fail "$label: $keys did not make the window cover the screen (${gw}x$gh at $gx,$gy)"
   [ -z "$wm" ] || xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN ||
     fail "$label: $keys did not ask the manager for full screen"
-  [ -n "$wm" ] || xdotool mousemove --window "$window" 20 20
+  give_keyboard
   xdotool key "$keys"
   wait_geometry "$@" || fail "$label: $keys again gave ${gw}x$gh at $gx,$gy, not $before back"
 }
 
 end_with_escape() {
-  [ -n "$wm" ] || xdotool mousemove --window "$window" 20 20
+  give_keyboard
   xdotool key Escape
   wait_for_end
   [ "$status" -eq 0 ] || fail "$label: exit status $status after Escape"
@@ -168,11 +196,10 @@ for manager in openbox fluxbox; do
   start_own_server
   start_manager "$manager"
   start_game
-  wait_shown
-  sleep 0.5  # a frame told late: the game fits the window again
+  wait_shown filling
   check_inside
   # As large as fits: the frame's height fills the work area's.
-  [ $((gh + ft + fb)) -eq "$ah" ] || fail "$label: ${gw}x$gh is not as large as fits"
+  fills_height || fail "$label: ${gw}x$gh is not as large as fits"
   class=$(xprop -id "$window" WM_CLASS | sed 's/.*= //')
   [ "$class" = '"zentrova", "Zentrova"' ] || fail "$label: WM_CLASS is $class"
   icons=$(xprop -len 1000000 -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')

@@ -30,8 +30,11 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 # --- title screen: background and the hovered level button ---------------------------
 # Pointer over "Niveau NORMAL" (corner (100, 350), half size), to the right of
 # the spots sampled below.
+# Waits (up to 20 s) for the title screen with that button tinted; the checks
+# below then say what is wrong if it never came.
+hovered() { set -- $(pixel title.png 300 "$(row 365)"); [ "$1" -le 6 ]; }
 xdotool mousemove --window "$window" 450 "$(row 400)"
-sleep 1
+wait_until 20 shows title.png hovered || true
 shoot title.png
 
 # A spot no picture covers shows the window background 1:1.
@@ -51,18 +54,18 @@ set -- $plain $tinted
 near "$2" "$5" 6 && near "$3" "$6" 6 || fail "the tint changed green or blue: $tinted (plain $plain)"
 
 # --- play: click the level, see the aliens ---------------------------------------------
+# Row 0 of the formation (y 595) is a band the title screen leaves empty. The
+# button is held until the aliens are there (up to 20 s).
+alien=$(main_colour Images/A1.bmp)
+band_y=$(row 605)
+aliens_in_play() { [ "$(count_colour play.png "$alien" 640 20 0 "$band_y")" -gt 100 ]; }
 xdotool mousedown --window "$window" 1
-sleep 0.3
+wait_until 20 shows play.png aliens_in_play || true
 xdotool mouseup --window "$window" 1
 # Park the pointer over the playing field, where there is no button; with no
 # window manager the keyboard follows the pointer.
-xdotool mousemove --window "$window" 300 "$(row 300)"
-sleep 0.7
+point_into_window 300 "$(row 300)" || fail "the pointer did not reach the window"
 shoot play.png
-
-# Row 0 of the formation (y 595) is a band the title screen leaves empty.
-alien=$(main_colour Images/A1.bmp)
-band_y=$(row 605)
 on_title=$(count_colour title.png "$alien" 640 20 0 "$band_y")
 in_play=$(count_colour play.png "$alien" 640 20 0 "$band_y")
 [ "$on_title" -lt 10 ] || fail "alien colour $alien already on the title screen ($on_title pixels)"
@@ -80,30 +83,28 @@ at_start=$(count_colour play.png "$ship" 60 40 170 "$ship_y")
 shot=$(main_colour Images/missile2.bmp)
 strip_y=$(row 330)
 before_space=$(count_colour play.png "$shot" 24 250 188 "$strip_y")
-xdotool keydown space
-sleep 0.05
-xdotool keyup space
-shoot fired.png
+# Space held until the shot shows (up to 10 s; the game fires once per press).
+shot_flies() { [ "$(count_colour fired.png "$shot" 24 250 188 "$strip_y")" -ge 6 ]; }
+press_until 10 space shows fired.png shot_flies || true
 after_space=$(count_colour fired.png "$shot" 24 250 188 "$strip_y")
 [ "$before_space" -lt 3 ] || fail "shot colour $shot above the ship before Space ($before_space pixels)"
 [ "$after_space" -ge 6 ] || fail "no shot above the ship after Space: $after_space pixels of $shot"
 
-# --- move right for a second --------------------------------------------------------------
-xdotool keydown Right
-sleep 1
-xdotool keyup Right
-sleep 0.2
-shoot moved.png
+# --- move right ---------------------------------------------------------------------------
+# Right held until the ship has left its start and is seen further right (up to 20 s).
+moved_right() {
+  [ "$(count_colour moved.png "$ship" 60 40 170 "$ship_y")" -lt 5 ] &&
+    [ "$(count_colour moved.png "$ship" 300 40 320 "$ship_y")" -gt 20 ]
+}
+press_until 20 Right shows moved.png moved_right || true
 left_behind=$(count_colour moved.png "$ship" 60 40 170 "$ship_y")
 further_right=$(count_colour moved.png "$ship" 300 40 320 "$ship_y")
 [ "$left_behind" -lt 5 ] || fail "the ship is still at its start: $left_behind pixels"
 [ "$further_right" -gt 20 ] || fail "the ship is not further right: $further_right pixels"
 
 # --- Escape ends the game with status 0 and no report -------------------------------------
-xdotool keydown Escape
-sleep 0.1
-xdotool keyup Escape
-wait_for_end
+end_by_key Escape "$pid" 10
+pid=""
 [ "$status" -eq 0 ] || fail "the game ended with status $status"
 [ ! -e ERROR.txt ] || fail "the game left ERROR.txt: $(cat ERROR.txt)"
 

@@ -48,9 +48,31 @@ difference() {
   echo $((${differing:-999999} * 1000 / ($3 * $4)))
 }
 
+# The screen at size "width height left top" matches the full-size one stretched
+# (expected-WxH.png) in every labelled rectangle; for waiting until it does.
+all_labels_in_place() {
+  while read -r x y rw rh; do
+    [ "$(difference "$1" "expected-${w}x$h.png" "$(region "$x" "$y" "$rw" "$rh")")" -le 55 ] || return 1
+  done <<EOF_RECTANGLES
+$labelled
+EOF_RECTANGLES
+}
+# The spot right of the NORMAL label is tinted cyan (red taken out).
+normal_tinted() { set -- $(pixel "$1" "$(column 500)" "$(row 365)"); [ "$1" -le 8 ]; }
+# The title screen drawn with no button under the pointer: the FACILE button's
+# spot below its label differs from the background picture there, and that spot
+# of each button keeps its red (none is tinted).
+title_untinted() {
+  [ "$(pixel "$1" 300 "$(row 515)")" != "$(pixel Images/background1.jpg 300 "$(row 515)")" ] || return 1
+  for spot_y in 515 365 215; do
+    set -- "$1" $(pixel "$1" 300 "$(row "$spot_y")")
+    [ "$2" -gt 20 ] || return 1
+  done
+}
+
 # The pointer where no button is (scene (800, 50)) while the screens are compared.
 point 800 50
-sleep 0.7
+wait_until 20 shows full.png title_untinted full.png || true
 shoot full.png
 
 # Scene rectangles of the three level buttons and the score and lives panels,
@@ -78,9 +100,10 @@ for size in "1024 690" "800 600" "1200 900"; do
   w=$1
   h=$2
   point 800 50
-  sleep 0.7
-  shoot "stretched-${w}x$h.png"
   convert full.png -resize "${w}x$h!" "expected-${w}x$h.png"
+  # Up to 20 s for the game to draw the scene stretched to the new size.
+  wait_until 20 shows "stretched-${w}x$h.png" all_labels_in_place "stretched-${w}x$h.png" || true
+  shoot "stretched-${w}x$h.png"
   while read -r x y rw rh; do
     seen=$(difference "stretched-${w}x$h.png" "expected-${w}x$h.png" "$(region "$x" "$y" "$rw" "$rh")")
     [ "$seen" -le 55 ] ||
@@ -93,7 +116,7 @@ EOF_RECTANGLES
   # 350), 440 x 85): the button is tinted cyan (red taken out) at a spot right of
   # its label.
   point 530 430
-  sleep 0.5
+  wait_until 20 shows "hover-${w}x$h.png" normal_tinted "hover-${w}x$h.png" || true
   shoot "hover-${w}x$h.png"
   set -- $(pixel "stretched-${w}x$h.png" "$(column 500)" "$(row 365)") \
     $(pixel "hover-${w}x$h.png" "$(column 500)" "$(row 365)")
@@ -104,23 +127,24 @@ done
 # --- at the last size: click NORMAL where it is drawn, then RESTART ---------------------
 alien=$(main_colour Images/A1.bmp)
 band=$(region 0 595 640 20)  # row 0 of the formation, empty on the title screen
+aliens_in() { [ "$(count_colour "$1" "$alien" $band)" -gt 100 ]; }
+no_aliens_in() { [ "$(count_colour "$1" "$alien" $band)" -lt 10 ]; }
+# The button held until play shows (up to 20 s).
 xdotool mousedown --window "$window" 1
-sleep 0.3
+wait_until 20 shows play.png aliens_in play.png || true
 xdotool mouseup --window "$window" 1
 point 300 300
-sleep 0.7
 shoot play.png
 in_play=$(count_colour play.png "$alien" $band)
 [ "$in_play" -gt 100 ] || fail "a click inside the drawn NORMAL button did not start play: $in_play pixels of $alien"
 
 # Just inside the lower left corner of the drawn RESTART button (corner (670, 150)).
+# The button held until the aliens are gone (up to 20 s).
 point 675 155
-sleep 0.3
 xdotool mousedown --window "$window" 1
-sleep 0.3
+wait_until 20 shows restarted.png no_aliens_in restarted.png || true
 xdotool mouseup --window "$window" 1
 point 800 50
-sleep 0.7
 shoot restarted.png
 back=$(count_colour restarted.png "$alien" $band)
 [ "$back" -lt 10 ] || fail "a click inside the drawn RESTART button did not end play: $back pixels of $alien"

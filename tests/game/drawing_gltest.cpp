@@ -225,7 +225,8 @@ size_t differingPixels(const std::vector<unsigned char>& a, const std::vector<un
 // colour no picture holds would show through any pixel left out.
 TEST(WindowBackground, EveryPixelAsTheWholePictureUnderTheField) {
   useSceneProjection();
-  if (!loadRealSpritesOrSizes()) GTEST_SKIP() << "the game's pictures are not built";
+  const std::string notLoaded = loadRealSprites();
+  ASSERT_EQ(notLoaded, "");
   const float magenta[4] = {1, 0, 1, 1};
   for (bool running : {true, false}) {
     gameRunning = running;

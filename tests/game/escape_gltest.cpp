@@ -41,5 +41,5 @@ TEST(Escape, PressEndsTheProcessWithStatusZeroOnEitherScreen) {
 TEST(Escape, HeldFromAnEarlierFrameDoesNotEnd) {
   testsupport::ChildEnd end = frameWithEscapeCounter(true, 2);
   EXPECT_TRUE(end.exitedNormally);
-  EXPECT_EQ(end.exitStatus, 99);  // gameFrame returned to the caller
+  EXPECT_EQ(end.exitStatus, testsupport::kChildReturned);  // gameFrame returned to the caller
 }

@@ -1,5 +1,6 @@
 // Test helpers for the game: a GL context with the game's 2D projection, the
-// sprite table filled either with the real pictures or with distinct sizes,
+// sprite table filled with the real pictures (or, for tests that say so, with
+// distinct made-up sizes),
 // and a clean input and clock state so a test drives frames by hand.
 #pragma once
 
@@ -44,9 +45,10 @@ inline void useSceneProjection(float offset = 0, int viewWidth = 1024, int viewH
 // (feedback mode draws nothing, so the window's own size does not matter).
 inline void useRoomyProjection() { useSceneProjection(0, 2048, 1536); }
 
-// Each slot the game loads a picture into (kGamePictures) becomes a textureless
-// picture of (40 + 2s) x (30 + 2s) pixels, so a drawn quad's size tells which
-// slot it came from.
+// For tests that tell pictures apart by their size (which a real picture does not
+// promise): each slot the game loads a picture into (kGamePictures) becomes a
+// textureless picture of (40 + 2s) x (30 + 2s) pixels, so a drawn quad's size
+// tells which slot it came from.
 inline int handWidth(int slot) { return 40 + 2 * slot; }
 inline int handHeight(int slot) { return 30 + 2 * slot; }
 inline void fillDistinctSpriteSizes() {
@@ -57,24 +59,21 @@ inline void fillDistinctSpriteSizes() {
 }
 
 // Loads the real pictures from the build's Images folder into their slots.
-// Returns false (and fills distinct sizes instead) when they are not there yet.
-inline bool loadRealSpritesOrSizes() {
+// Returns "" or why it could not: the suites that use it fail with that reason
+// rather than go on with other sizes. (A picture that is there but cannot be
+// decoded ends the test program through the fatal report.)
+inline std::string loadRealSprites() {
   testsupport::ensureGlContext();
   for (const PictureEntry& picture : kGamePictures) {
-    if (!testsupport::fileIsThere(testsupport::buildPath(picture.path))) {
-      fillDistinctSpriteSizes();
-      return false;
-    }
+    const std::string path = testsupport::buildPath(picture.path);
+    if (!testsupport::fileIsThere(path)) return path + " is missing: the build makes it";
   }
   for (const PictureEntry& picture : kGamePictures) {
     loadTexture(spriteTable[picture.slot], testsupport::buildPath(picture.path),
                 picture.blackIsTransparent);
-    if (spriteTable[picture.slot].width == 0) {
-      fillDistinctSpriteSizes();
-      return false;
-    }
+    if (spriteTable[picture.slot].width == 0) return std::string(picture.path) + " loaded empty";
   }
-  return true;
+  return "";
 }
 
 // No key down, mouse at the origin with no button, a 0.1 s frame at time 0.

@@ -52,9 +52,14 @@ class Rules : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     useSceneProjection();
-    loadRealSpritesOrSizes();
+    picturesProblem() = loadRealSprites();
+  }
+  static std::string& picturesProblem() {
+    static std::string problem;
+    return problem;
   }
   void SetUp() override {
+    ASSERT_EQ(picturesProblem(), "") << "the rules are checked on the game's real pictures";
     useSceneProjection();
     startGame(20, 3);
   }

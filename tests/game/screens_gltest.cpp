@@ -2,7 +2,8 @@
 // (hover, press on the frame the button goes down, held counter), their tints
 // read back through GL feedback mode, the head-up display's panels, texts and
 // life icons, and which screen gameFrame shows. Uses the real pictures and the
-// real font when the build has them.
+// real font from the build's Images folder; without them every test fails,
+// saying which file is missing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,20 +21,30 @@ using testsupport::buildPath;
 
 namespace {
 
-bool realFontLoaded = false;
+// Why the real pictures or font could not be loaded; "" when they were.
+std::string& assetsProblem() {
+  static std::string problem;
+  return problem;
+}
 
 class Screens : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     useSceneProjection();
-    loadRealSpritesOrSizes();
-    std::string fontPath = buildPath("Images/Janda.ttf");
-    if (testsupport::fileIsThere(fontPath)) {
-      createFont(fontTable[2], fontPath, 60);
-      realFontLoaded = fontTable[2].advance[static_cast<unsigned char>('S')] > 0;
+    assetsProblem() = loadRealSprites();
+    const std::string fontPath = buildPath(kGameFonts[kTextFont]);
+    if (!assetsProblem().empty()) return;
+    if (!testsupport::fileIsThere(fontPath)) {
+      assetsProblem() = fontPath + " is missing: the build copies it";
+      return;
+    }
+    createFont(fontTable[kTextFont], fontPath, kGameFontSize);
+    if (fontTable[kTextFont].advance[static_cast<unsigned char>('S')] <= 0) {
+      assetsProblem() = fontPath + " has no glyph for S";
     }
   }
   void SetUp() override {
+    ASSERT_EQ(assetsProblem(), "") << "the screens are checked with the game's pictures and font";
     useRoomyProjection();
     resetInputAndClock();
     gameRunning = false;
@@ -154,14 +165,12 @@ TEST_F(Screens, HoveredLevelButtonAndItsLabelAreTintedCyan) {
   ASSERT_EQ(expert.size(), 1u);
   expectColour(easy[0], 1, 1, 1);
   expectColour(expert[0], 0, 1, 1);
-  if (realFontLoaded) {
-    // The label is drawn after its button, in the same colour.
-    size_t expertIndex = 0;
-    while (quads[expertIndex].bottom != expert[0].bottom) ++expertIndex;
-    ASSERT_EQ(quads.size(), expertIndex + 1 + std::string("Niveau EXPERT").size());
-    for (size_t i = expertIndex + 1; i < quads.size(); ++i) expectColour(quads[i], 0, 1, 1);
-    expectColour(quads[1], 1, 1, 1);  // first glyph of "Niveau FACILE"
-  }
+  // The label is drawn after its button, in the same colour.
+  size_t expertIndex = 0;
+  while (quads[expertIndex].bottom != expert[0].bottom) ++expertIndex;
+  ASSERT_EQ(quads.size(), expertIndex + 1 + std::string("Niveau EXPERT").size());
+  for (size_t i = expertIndex + 1; i < quads.size(); ++i) expectColour(quads[i], 0, 1, 1);
+  expectColour(quads[1], 1, 1, 1);  // first glyph of "Niveau FACILE"
   expectColourIsWhite();
 }
 
@@ -203,7 +212,6 @@ TEST_F(Screens, NoLifeIconWithoutLives) {
 }
 
 TEST_F(Screens, HudPrintsScoreAndLivesInThePanels) {
-  if (!realFontLoaded) GTEST_SKIP() << "the font is not in the build's Images folder";
   score = 1230;
   lives = 2;
   std::vector<DrawnQuad> quads = recordQuads(drawHud);
@@ -311,7 +319,6 @@ TEST_F(Screens, GameOverReturnsToTheTitleWithTheLastScoreAndLives) {
 // where it is drawn. The pointer is given in window pixels, as the mouse
 // callbacks report it.
 TEST_F(Screens, AtAnyWindowSizeLabelsSitOnTheirButtonsAndButtonsReactWhereDrawn) {
-  if (!realFontLoaded) GTEST_SKIP() << "the font is not in the build's Images folder";
   struct Size {
     int width, height;
   } sizes[] = {{1024, 690}, {800, 600}, {1280, 1024}, {1600, 768}};

@@ -287,8 +287,10 @@ const char kPipePath[] = "/dev/fd/100";
 // reader meets the end of the data; they must fit the pipe's buffer.
 void fillPipe(const std::string& bytes) {
   int ends[2];
-  if (pipe(ends) != 0 || dup2(ends[0], kPipeDescriptor) < 0) _exit(97);
-  if (write(ends[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) _exit(96);
+  if (pipe(ends) != 0 || dup2(ends[0], kPipeDescriptor) < 0) _exit(testsupport::kChildNoStreams);
+  if (write(ends[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    _exit(testsupport::kChildNoStreams);
+  }
   close(ends[1]);
   close(ends[0]);
 }

@@ -56,21 +56,37 @@ stop_own_server() {
   x_server=""
 }
 
-# press_key KEY: with no window manager the keyboard follows the pointer, so the
-# pointer goes into the window (at a spot with no button) first.
-press_key() {
-  xdotool mousemove --window "$window" 20 20
-  sleep 0.2
+# give_keyboard: with no window manager the keyboard follows the pointer, so the
+# pointer goes into the window (at a spot with no button), waited for up to 10 s.
+give_keyboard() {
+  point_into_window 20 20 || fail "the pointer did not reach the window"
+}
+
+# tap_key KEY: KEY pressed in the window for a tenth of a second, long enough
+# for a few frames to see it down. Only for keys whose effect nothing on screen
+# shows (a sound played); keys with a visible effect are held until it shows
+# (press_until), Escape until the program ends (end_by_key).
+tap_key() {
+  give_keyboard
   xdotool keydown "$1"
   sleep 0.1
   xdotool keyup "$1"
 }
 
-# A screenshot of the window into FILE, bounded in time.
-shoot() {
-  timeout 20 import -silent -window "$window" "$1" ||
-    timeout 20 sh -c 'xwd -silent -id "$1" | convert xwd:- "$2"' sh "$window" "$1" ||
-    fail "no screenshot $1"
+# A screenshot of the window into FILE, bounded in time; grab says by its status
+# whether it got one, shoot fails the check when not.
+grab() {
+  timeout 20 import -silent -window "$window" "$1" 2>/dev/null ||
+    timeout 20 sh -c 'xwd -silent -id "$1" | convert xwd:- "$2"' sh "$window" "$1" 2>/dev/null
+}
+shoot() { grab "$1" || fail "no screenshot $1"; }
+
+# shows FILE CHECK [ARGUMENT...]: grabs FILE and runs the check on it; for
+# waiting (wait_until) until the window shows what the check looks for.
+shows() {
+  shows_file=$1
+  shift
+  grab "$shows_file" && "$@"
 }
 
 # run_launcher LAUNCHER: starts LAUNCHER in the background from the folder
@@ -78,6 +94,14 @@ shoot() {
 run_launcher() {
   (cd "$work/elsewhere" && exec "$1") 2>"$work/stderr" &
   game=$!
+}
+
+# title_shown FILE: FILE shows the title screen drawn with the pictures in
+# $images (the background 1:1 where no picture covers it, the FACILE button).
+title_shown() {
+  set -- "$1" $(pixel "$images/background1.jpg" 50 "$(row 100)") $(pixel "$1" 50 "$(row 100)")
+  near "$2" "$5" 8 && near "$3" "$6" 8 && near "$4" "$7" 8 &&
+    [ "$(pixel "$1" 300 "$(row 515)")" != "$(pixel "$images/background1.jpg" 300 "$(row 515)")" ]
 }
 
 # title_then_escape CASE LAUNCHER [SAID]: run_launcher, then the title screen
@@ -93,13 +117,13 @@ title_then_escape() {
     fail "$1: no game window; launcher said: $(cat "$work/stderr")"
     return 0
   fi
-  # Away from the buttons, so that none is tinted.
-  xdotool mousemove --window "$window" 20 20
-  sleep 1
-  shoot "$work/title.png"
-  # A spot no picture covers shows the background picture 1:1; the spot of the
-  # top level button (FACILE) does not.
+  # Away from the buttons, so that none is tinted; up to 20 s for the title
+  # screen: a spot no picture covers shows the background picture 1:1, the spot
+  # of the top level button (FACILE) does not.
   images=$(dirname "$2")/../share/zentrova/Images
+  give_keyboard
+  wait_until 20 shows "$work/title.png" title_shown "$work/title.png" || true
+  shoot "$work/title.png"
   expected=$(pixel "$images/background1.jpg" 50 "$(row 100)")
   seen=$(pixel "$work/title.png" 50 "$(row 100)")
   button=$(pixel "$work/title.png" 300 "$(row 515)")
@@ -114,8 +138,8 @@ title_then_escape() {
   icons=$(xprop -len 1000000 -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
   [ "$icons" = "Icon (48 x 48) Icon (128 x 128) Icon (256 x 256) " ] ||
     fail "$1: the window's icon holds '$icons', not the installed pictures"
-  press_key Escape
-  wait_bounded "$game" 15
+  give_keyboard
+  end_by_key Escape "$game" 15
   [ "$status" -eq 0 ] || fail "$1: ended with status $status"
   [ "$(cat "$work/stderr")" = "$expected_said" ] || fail "$1: the launcher said: $(cat "$work/stderr")"
 }

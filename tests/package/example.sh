@@ -51,6 +51,14 @@ sound=/usr/share/sounds/freedesktop/stereo/bell.oga
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 
 # --- the window: picture, text, sound, Space, Escape ----------------------------
+# hello_drawn FILE: the picture is drawn centred on (320, 280) of the 640 x 480
+# scene, the first line of text around y 120 in pale yellow.
+hello_picture() { set -- $(pixel "$1" 320 200); near "$1" 32 12 && near "$2" 192 12 && near "$3" 64 12; }
+hello_text() {
+  convert "$1" -crop 560x50+40+335 +repage -fuzz 20% -fill red \
+    -opaque '#FFFFB3' -fill black +opaque red -format '%[fx:int(mean.r*w*h+0.5)]' info:
+}
+hello_drawn() { hello_picture "$1" && [ "$(hello_text "$1")" -gt 300 ]; }
 cd "$work/run"
 for program in "$by_cmake" "$by_pkg_config"; do
   rm -f ERROR.txt
@@ -61,19 +69,15 @@ for program in "$by_cmake" "$by_pkg_config"; do
     fail "$program: no window; ERROR.txt: $(cat ERROR.txt 2>/dev/null || echo none)"
     continue
   fi
-  sleep 0.5
+  wait_until 20 shows "$work/window.png" hello_drawn "$work/window.png" || true
   shoot "$work/window.png"
-  # The picture is drawn centred on (320, 280) of the 640 x 480 scene, the first
-  # line of text around y 120 in pale yellow.
-  set -- $(pixel "$work/window.png" 320 200)
-  near "$1" 32 12 && near "$2" 192 12 && near "$3" 64 12 || fail "$program: no picture: $* at its centre"
-  text=$(convert "$work/window.png" -crop 560x50+40+335 +repage -fuzz 20% -fill red \
-    -opaque '#FFFFB3' -fill black +opaque red -format '%[fx:int(mean.r*w*h+0.5)]' info:)
+  hello_picture "$work/window.png" ||
+    fail "$program: no picture: $(pixel "$work/window.png" 320 200) at its centre"
+  text=$(hello_text "$work/window.png")
   [ "$text" -gt 300 ] || fail "$program: no text line ($text pale yellow pixels)"
-  press_key space
-  sleep 0.3
-  press_key Escape
-  wait_bounded "$pid" 15
+  tap_key space
+  give_keyboard
+  end_by_key Escape "$pid" 15
   [ "$status" -eq 0 ] || fail "$program: ended with status $status"
   [ ! -e ERROR.txt ] || fail "$program: left ERROR.txt: $(cat ERROR.txt)"
 done
@@ -125,20 +129,19 @@ start_example() {
   title=$1
   shift
   rm -f ERROR.txt
-  "$@" >/dev/null 2>&1 &
+  "$@" >/dev/null 2>"$work/example-stderr" &
   pid=$!
   if ! wait_for_window "$title"; then
     kill "$pid" 2>/dev/null || true
-    fail "$1: no window; ERROR.txt: $(cat ERROR.txt 2>/dev/null || echo none)"
+    fail "$1: no window; ERROR.txt: $(cat ERROR.txt 2>/dev/null || echo none); it said: $(cat "$work/example-stderr")"
     return 1
   fi
-  sleep 0.5
 }
 
 # escape_example NAME: Escape ends it with status 0 and no fatal report.
 escape_example() {
-  press_key Escape
-  wait_bounded "$pid" 15
+  give_keyboard
+  end_by_key Escape "$pid" 15
   [ "$status" -eq 0 ] || fail "$1: ended with status $status"
   [ ! -e ERROR.txt ] || fail "$1: left ERROR.txt: $(cat ERROR.txt)"
 }
@@ -146,14 +149,17 @@ escape_example() {
 # Sprites and input: the green picture four times its size at the scene's
 # centre; a left click puts it under the pointer (the mouse counts y from the
 # bottom, the example turns that into scene units).
+# green_at FILE X Y: the green picture covers (X, Y) of FILE.
+green_at() { set -- $(pixel "$1" "$2" "$3"); near "$1" 32 12 && near "$2" 192 12; }
 if start_example "Sprites and input" "$work/build/sprites_input" -1 "$work/green.png"; then
+  wait_until 20 shows "$work/sprites.png" green_at "$work/sprites.png" 320 240 || true
   shoot "$work/sprites.png"
   set -- $(pixel "$work/sprites.png" 320 240)
   near "$1" 32 12 && near "$2" 192 12 || fail "sprites_input: no picture at the centre: $*"
+  # The button held until the picture is under the pointer (up to 20 s).
   xdotool mousemove --window "$window" 100 100 mousedown 1
-  sleep 0.2
+  wait_until 20 shows "$work/sprites-moved.png" green_at "$work/sprites-moved.png" 100 100 || true
   xdotool mouseup 1
-  sleep 0.5
   shoot "$work/sprites-moved.png"
   set -- $(pixel "$work/sprites-moved.png" 100 100)
   near "$1" 32 12 && near "$2" 192 12 || fail "sprites_input: the click did not move the picture: $*"
@@ -161,7 +167,12 @@ if start_example "Sprites and input" "$work/build/sprites_input" -1 "$work/green
 fi
 
 # Text: the title in pale yellow near the top, underlined, the other lines below.
+text_drawn() {
+  [ "$(count_colour "$1" 600x60+10+10 '#FFFF99')" -gt 500 ] &&
+    [ "$(count_colour "$1" 600x80+10+75 '#B3E6FF')" -gt 300 ]
+}
 if start_example "Text" "$work/build/text"; then
+  wait_until 20 shows "$work/text.png" text_drawn "$work/text.png" || true
   shoot "$work/text.png"
   yellow=$(count_colour "$work/text.png" 600x60+10+10 '#FFFF99')
   [ "$yellow" -gt 500 ] || fail "text: no title line ($yellow pale yellow pixels)"
@@ -171,23 +182,37 @@ if start_example "Text" "$work/build/text"; then
 fi
 
 # Sound: the loaded sound on Space, the looping stream's volume on Up.
+# sound_text FILE: the example's two white lines are drawn; volume_changed: the
+# lines (the volume in the second) differ from those of sound.png.
+sound_text() { [ "$(count_colour "$1" 600x120+10+30 '#FFFFFF')" -gt 300 ]; }
+volume_changed() {
+  convert "$work/sound.png" -crop 600x120+10+30 +repage "$work/lines.png"
+  convert "$work/sound-up.png" -crop 600x120+10+30 +repage "$work/lines-up.png"
+  differing=$(compare -metric AE "$work/lines.png" "$work/lines-up.png" null: 2>&1 | sed 's/[^0-9].*//')
+  [ "${differing:-0}" -gt 20 ]
+}
 if start_example "Sound" "$work/build/sound" -1 "$sound" "$sound"; then
-  press_key space
-  press_key Up
-  sleep 0.3
+  wait_until 20 shows "$work/sound.png" sound_text "$work/sound.png" || true
   shoot "$work/sound.png"
   white=$(count_colour "$work/sound.png" 600x120+10+30 '#FFFFFF')
   [ "$white" -gt 300 ] || fail "sound: no text ($white white pixels)"
+  tap_key space
+  give_keyboard
+  press_until 20 Up shows "$work/sound-up.png" volume_changed || fail "sound: Up did not change the volume line"
   escape_example sound
 fi
 
 # 3D: the box under the pointer is picked and turns from blue to yellow.
+yellow_at() { set -- $(pixel "$1" "$2" 300); near "$1" 255 20 && near "$2" 204 20 && near "$3" 51 20; }
+blue_at() { set -- $(pixel "$1" "$2" 300); near "$1" 77 20 && near "$2" 128 20 && near "$3" 230 20; }
+# picked FILE X OTHER: the box at x X is yellow, the one at x OTHER blue.
+picked() { yellow_at "$1" "$2" && blue_at "$1" "$3"; }
 if start_example "3D toolkit" "$work/build/scene3d"; then
   xdotool mousemove --window "$window" 400 300
-  sleep 0.5
+  wait_until 20 shows "$work/scene-middle.png" picked "$work/scene-middle.png" 400 150 || true
   shoot "$work/scene-middle.png"
   xdotool mousemove --window "$window" 150 300
-  sleep 0.5
+  wait_until 20 shows "$work/scene-left.png" picked "$work/scene-left.png" 150 400 || true
   shoot "$work/scene-left.png"
   for case in "scene-middle 400 yellow" "scene-middle 150 blue" "scene-left 150 yellow" "scene-left 400 blue"; do
     set -- $case
@@ -202,12 +227,18 @@ if start_example "3D toolkit" "$work/build/scene3d"; then
   escape_example scene3d
 fi
 
-# The native window: the triangle covers the window's centre.
-if start_example "Native window" "$work/build/native_window" 200; then
-  shoot "$work/native.png"
-  set -- $(pixel "$work/native.png" 320 240)
-  [ $(($1 + $2 + $3)) -gt 60 ] || fail "native_window: nothing drawn at the centre: $*"
-  wait_bounded "$pid" 30
+# The native window: the triangle covers the window's centre. It ends by itself
+# after 600 frames (at least 10 s), time enough to find it and look even on a
+# loaded machine.
+centre_drawn() { set -- $(pixel "$1" 320 240); [ $(($1 + $2 + $3)) -gt 60 ]; }
+if start_example "Native window" "$work/build/native_window" 600; then
+  if wait_until 20 shows "$work/native.png" centre_drawn "$work/native.png"; then :
+  elif [ -e "$work/native.png" ]; then
+    fail "native_window: nothing drawn at the centre: $(pixel "$work/native.png" 320 240)"
+  else
+    fail "native_window: no screenshot"
+  fi
+  wait_bounded "$pid" 60
   [ "$status" -eq 0 ] || fail "native_window: ended with status $status"
 fi
 

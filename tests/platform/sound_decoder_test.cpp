@@ -40,9 +40,8 @@ TEST(SoundDecoderMemory, GivesTheFramesOfTheFileItWasReadFrom) {
       {"stereo8.wav",
        soundfixtures::wavBytes(11025, 2, 8, soundfixtures::toneSamples(11025, 2, 8, 2000, 300))},
   };
-  if (soundfixtures::writeToneOgg(folder.file("tone.ogg"), 300, 44100, 2)) {
-    cases.push_back({"tone.ogg", ""});
-  }
+  const bool ogg = soundfixtures::writeToneOgg(folder.file("tone.ogg"), 300, 44100, 2);
+  if (ogg) cases.push_back({"tone.ogg", ""});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = folder.file(c.name);
@@ -60,6 +59,7 @@ TEST(SoundDecoderMemory, GivesTheFramesOfTheFileItWasReadFrom) {
     fromMemory.seek(middle);
     EXPECT_EQ(framesToTheEnd(fromMemory), framesToTheEnd(fromFile));
   }
+  if (!ogg) GTEST_SKIP() << "libvorbisenc not available: the Ogg file not tried";
 }
 
 TEST(SoundDecoderMemory, RefusesWhatItCannotDecodeAsABadFormat) {

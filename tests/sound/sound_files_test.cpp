@@ -224,6 +224,7 @@ TEST_F(SoundFilesTest, ReadableWavLayoutsPlayWhatTheyHold) {
       EXPECT_EQ(reference, expected) << "sox reads it otherwise";
     }
   }
+  if (!toolThere("sox")) GTEST_SKIP() << "sox is not installed: not compared with its reading";
 }
 
 // WAV headers with zero and huge fields in every field a decoder divides or
@@ -338,11 +339,13 @@ TEST_F(SoundFilesTest, SurroundChannelsGoToTheirSides) {
       const std::string plain = folder.file("plain.wav");
       testsupport::writeFile(plain, wavBytes(44100, layout.channels, 16, samples));
       std::vector<std::pair<std::string, double>> files = {{plain, 2}};
-      if (sox && run("sox " + quoted(plain) + " " + quoted(folder.file("masked.wav")))) {
+      if (sox) {
+        ASSERT_TRUE(run("sox " + quoted(plain) + " " + quoted(folder.file("masked.wav"))));
         files.push_back({folder.file("masked.wav"), 2});
       }
-      if (oggenc && run("oggenc -q 6 -o " + quoted(folder.file("surround.ogg")) + " " +
-                        quoted(plain))) {
+      if (oggenc) {
+        ASSERT_TRUE(run("oggenc -q 6 -o " + quoted(folder.file("surround.ogg")) + " " +
+                        quoted(plain)));
         // Lossy: the level within 3 % (the LFE channel's low tone within 20 %).
         files.push_back({folder.file("surround.ogg"), (hz == 50 ? 0.2 : 0.03) * toneRms});
       }

@@ -1,6 +1,7 @@
 // Sound fixtures for the sound tests: PCM WAV files of a sine tone (any rate,
 // channel count and 8 or 16 bits), the samples they hold, a controlled clock and
-// a recorder for the silent output, wall-time measuring, and Ogg Vorbis files of
+// a recorder for the silent output, calls bracketed by readings of the real
+// clock, and Ogg Vorbis files of
 // a tone encoded with libvorbisenc. The encoder is not linked into the tests, so
 // it is opened at run time (dlopen of the Debian runtime libraries); when it
 // cannot be opened, writeToneOgg returns false and the caller skips.
@@ -8,6 +9,7 @@
 
 #include <dlfcn.h>
 #include <ogg/ogg.h>
+#include <time.h>
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
@@ -110,10 +112,30 @@ inline void letTimePass(int ms) {
   soundOutputFramesMixed();  // the silent output catches up
 }
 
-// Wall time since from, in milliseconds.
-inline double msSince(std::chrono::steady_clock::time_point from) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+// The real clock, for the tests that run the silent output on it (no clock source
+// set): it is the monotonic clock, read here as the output reads it.
+inline int64_t monotonicNs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
+// A call made between two readings of the real clock: whatever the output read
+// during the call lies between them, however loaded the machine. Checks against
+// the readings are exact, never a share of wall time.
+struct Bracket {
+  int64_t before = 0;
+  int64_t after = 0;
+};
+template <typename Call>
+Bracket bracketed(Call call) {
+  Bracket bracket;
+  bracket.before = monotonicNs();
+  call();
+  bracket.after = monotonicNs();
+  return bracket;
+}
+// Whole milliseconds in a span of nanoseconds, rounded down.
+inline int64_t wholeMs(int64_t ns) { return ns / 1000000; }
 
 // The encoder's entry points, looked up in the shared libraries.
 struct VorbisEncoder {

@@ -136,7 +136,8 @@ TEST_F(SoundLibraryTest, StreamsSoundLikeTheSoundInMemory) {
   writeToneWav(folder.file("stereo.wav"), 1000, 44100, 2);
   writeToneWav(folder.file("slow.wav"), 1000, 22050, 1, 8);
   files = {folder.file("stereo.wav"), folder.file("slow.wav")};
-  if (writeToneOgg(folder.file("tone.ogg"), 1000)) files.push_back(folder.file("tone.ogg"));
+  const bool ogg = writeToneOgg(folder.file("tone.ogg"), 1000);
+  if (ogg) files.push_back(folder.file("tone.ogg"));
   for (const std::string& path : files) {
     SCOPED_TRACE(path);
     std::vector<int16_t> outputs[2];
@@ -160,6 +161,7 @@ TEST_F(SoundLibraryTest, StreamsSoundLikeTheSoundInMemory) {
     }
     EXPECT_GT(heardFrames(), 0);
   }
+  if (!ogg) GTEST_SKIP() << "libvorbisenc not available: the Ogg file not tried";
 }
 
 TEST_F(SoundLibraryTest, MixesChannelsWithTheirVolumesAndClips) {
@@ -364,26 +366,37 @@ TEST_F(SoundLibraryTest, CountsEveryLibraryCall) {
   EXPECT_EQ(soundLibraryCallCount() - before, 3);
 }
 
-// The real clock: the silent output consumes 44100 frames per second of wall
-// time, and a playing channel's position follows it.
-TEST_F(SoundLibraryTest, SilentOutputConsumesFramesInWallTime) {
+// The real clock: with no clock source set, the silent output consumes 44100
+// frames per second of the monotonic clock, and a playing channel's position
+// follows it. The readings at both ends are bracketed by the test's own readings
+// of that clock, so the counts are checked exactly (to the frame and the
+// millisecond) whether the sleep between them lasts 0.3 s or 30 s.
+TEST_F(SoundLibraryTest, SilentOutputConsumesFramesByTheMonotonicClock) {
   releaseOutput();
-  writeToneWav(folder.file("long.wav"), 3000);
+  writeToneWav(folder.file("long.wav"), 60000);  // still playing after any sleep below a minute
   FMOD_CHANNEL* channel = start(create(folder.file("long.wav")));
-  auto startTime = std::chrono::steady_clock::now();
-  uint64_t startFrames = soundOutputFramesMixed();
-  unsigned int startPosition = positionOf(channel);
-  double elapsedMs = 0;
-  while (elapsedMs < 400) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    elapsedMs = msSince(startTime);
-  }
-  uint64_t frames = soundOutputFramesMixed() - startFrames;
-  unsigned int moved = positionOf(channel) - startPosition;
-  elapsedMs = msSince(startTime);
-  ASSERT_LT(elapsedMs, 2500) << "machine too slow to judge";
-  EXPECT_NEAR(frames / 44.1, elapsedMs, 0.1 * elapsedMs + 10);
-  EXPECT_NEAR(moved, elapsedMs, 0.1 * elapsedMs + 10);
+  uint64_t firstFrames = 0, lastFrames = 0;
+  unsigned int firstPosition = 0, lastPosition = 0;
+  const Bracket first = bracketed([&] {
+    firstFrames = soundOutputFramesMixed();
+    firstPosition = positionOf(channel);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const Bracket last = bracketed([&] {
+    lastFrames = soundOutputFramesMixed();
+    lastPosition = positionOf(channel);
+  });
+  ASSERT_TRUE(playing(channel));
+  // The least and the most time that can have passed between the output's readings.
+  const int64_t leastNs = last.before - first.after, mostNs = last.after - first.before;
+  const auto framesIn = [](int64_t ns) { return static_cast<int64_t>(ns * 44100 / 1000000000); };
+  const int64_t frames = static_cast<int64_t>(lastFrames - firstFrames);
+  EXPECT_GE(frames, framesIn(leastNs) - 1);
+  EXPECT_LE(frames, framesIn(mostNs) + 1);
+  const int64_t moved = static_cast<int64_t>(lastPosition) - firstPosition;
+  EXPECT_GE(moved, wholeMs(leastNs) - 1);
+  EXPECT_LE(moved, wholeMs(mostNs) + 1);
+  EXPECT_GE(moved, 300);  // the sleep lasted at least that
 }
 
 // A real SDL audio device: SDL's disk driver writes what the callback mixes to a

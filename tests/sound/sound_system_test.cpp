@@ -307,36 +307,47 @@ TEST_F(SoundSystemTest, PlaySoundRefusesAHeaderItCannotDecode) {
 }
 
 // Real time: a 300 ms stream plays to its end, and a range stops at its end
-// through update; polled against a generous deadline, never a fixed sleep.
+// through update, on the monotonic clock. Every poll is bracketed by readings of
+// that clock, so each bound below is exact however long the machine makes a poll
+// or the pause between two wait: the stream ends no sooner than 300 ms after it
+// started and is still playing at the poll before, and the range stops at 150 ms
+// or later but no further than the time since the poll before the stop.
 TEST_F(SoundSystemTest, StreamsPlayInRealTime) {
   releaseOutput();
   writeToneWav(folder.file("short.wav"), 300);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const int64_t deadline = monotonicNs() + int64_t{30} * 1000000000;
 
   sound->openStream(0, folder.file("short.wav"));
-  auto started = std::chrono::steady_clock::now();
-  sound->play(0, 0, 0);
+  const Bracket started = bracketed([&] { sound->play(0, 0, 0); });
   FMOD_BOOL isPlaying = 1;
-  while (isPlaying && std::chrono::steady_clock::now() < deadline) {
+  Bracket previous = started, poll = started;
+  while (isPlaying && monotonicNs() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    sound->update();
-    ASSERT_EQ(FMOD_Channel_IsPlaying(channel(0), &isPlaying), FMOD_OK);
+    previous = poll;
+    poll = bracketed([&] {
+      sound->update();
+      ASSERT_EQ(FMOD_Channel_IsPlaying(channel(0), &isPlaying), FMOD_OK);
+    });
   }
-  EXPECT_FALSE(isPlaying);
-  EXPECT_GE(msSince(started), 290);
+  ASSERT_FALSE(isPlaying) << "still playing after 30 s";
+  EXPECT_GE(wholeMs(poll.after - started.before), 299);     // ended no sooner than its length
+  EXPECT_LE(wholeMs(previous.before - started.after), 300);  // and was playing until then
 
   sound->openStream(1, folder.file("short.wav"));
-  started = std::chrono::steady_clock::now();
-  sound->play(1, 0, 150);
-  while (sound->endMs[1] != 0 && std::chrono::steady_clock::now() < deadline) {
+  const Bracket ranged = bracketed([&] { sound->play(1, 0, 150); });
+  previous = poll = ranged;
+  while (sound->endMs[1] != 0 && monotonicNs() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    sound->update();
+    previous = poll;
+    poll = bracketed([&] { sound->update(); });
   }
-  EXPECT_EQ(sound->endMs[1], 0);
+  ASSERT_EQ(sound->endMs[1], 0) << "the range did not stop within 30 s";
   EXPECT_TRUE(paused(1));
-  EXPECT_GE(sound->position(1), 150);
-  EXPECT_LT(sound->position(1), 300);
-  EXPECT_GE(msSince(started), 145);
+  const int stoppedAt = sound->position(1);
+  EXPECT_GE(stoppedAt, 150);
+  EXPECT_LE(stoppedAt, 150 + wholeMs(poll.after - previous.before) + 1);
+  EXPECT_LE(stoppedAt, wholeMs(poll.after - ranged.before) + 1);
+  EXPECT_GE(wholeMs(poll.after - ranged.before), 149);
 }
 
 }  // namespace

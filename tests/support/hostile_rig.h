@@ -33,17 +33,18 @@ inline ChildEnd runBounded(const std::string& folder, const std::function<void()
 inline bool runningAsRoot() { return geteuid() == 0; }
 
 // In a child: from root, become the user nobody (group nogroup, no others), so that
-// permissions apply; an ordinary user stays who it is. Exits with 96 on failure.
+// permissions apply; an ordinary user stays who it is. Exits with kChildNoUser on failure.
 inline void becomeOrdinaryUser() {
   if (!runningAsRoot()) return;
-  if (setgroups(0, nullptr) != 0 || setgid(kNoGroup) != 0 || setuid(kNobody) != 0) _exit(96);
+  if (setgroups(0, nullptr) != 0 || setgid(kNoGroup) != 0 || setuid(kNobody) != 0)
+    _exit(kChildNoUser);
 }
 
 // In a child: standard error goes to the file at path (created or truncated).
-// Exits with 97 on failure.
+// Exits with kChildNoStreams on failure.
 inline void sendStandardErrorTo(const std::string& path) {
   int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (descriptor < 0 || dup2(descriptor, 2) < 0) _exit(97);
+  if (descriptor < 0 || dup2(descriptor, 2) < 0) _exit(kChildNoStreams);
   close(descriptor);
 }
 

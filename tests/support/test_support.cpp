@@ -51,20 +51,10 @@ std::string physicalPath(const std::string& path) {
   return result;
 }
 
-ChildEnd runInChild(const std::string& folder, const std::function<void()>& body,
-                    unsigned seconds) {
-  std::fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    alarm(seconds);
-    if (chdir(folder.c_str()) != 0) _exit(98);
-    try {
-      body();
-    } catch (...) {
-      _exit(96);  // never into the copy of the test program
-    }
-    _exit(99);
-  }
+namespace {
+
+// Waits for the child pid and reads how it ended and the ERROR.txt it left in folder.
+ChildEnd waitForChild(pid_t pid, const std::string& folder) {
   ChildEnd end;
   int status = 0;
   rusage usage{};
@@ -72,10 +62,60 @@ ChildEnd runInChild(const std::string& folder, const std::function<void()>& body
   end.peakBytes = usage.ru_maxrss * 1024L;  // reported in KiB
   end.exitedNormally = WIFEXITED(status);
   end.exitStatus = end.exitedNormally ? WEXITSTATUS(status) : -1;
-  end.timedOut = WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM;
+  end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  end.timedOut = end.signal == SIGALRM;
   std::string report = folder + "/ERROR.txt";
   end.reportWritten = fileIsThere(report);
   if (end.reportWritten) end.report = readFile(report);
+  return end;
+}
+
+}  // namespace
+
+ChildEnd runInChild(const std::string& folder, const std::function<void()>& body,
+                    unsigned seconds) {
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    alarm(seconds);
+    if (chdir(folder.c_str()) != 0) _exit(kChildNoFolder);
+    try {
+      body();
+    } catch (...) {
+      _exit(kChildThrew);  // never into the copy of the test program
+    }
+    _exit(kChildReturned);
+  }
+  return waitForChild(pid, folder);
+}
+
+ChildEnd runTool(const std::string& folder, const std::string& tool,
+                 const std::vector<std::string>& arguments, unsigned deadlineSeconds,
+                 const std::vector<std::string>& unset) {
+  const std::string program = tool[0] == '/' ? tool : buildPath(tool);
+  const std::string outFile = folder + "/.tool-stdout", errFile = folder + "/.tool-stderr";
+  std::vector<std::string> words{tool};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(&word[0]);
+  argv.push_back(nullptr);
+
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(kChildNoFolder);
+    if (std::freopen(outFile.c_str(), "w", stdout) == nullptr) _exit(kChildNoStreams);
+    if (std::freopen(errFile.c_str(), "w", stderr) == nullptr) _exit(kChildNoStreams);
+    for (const std::string& name : unset) unsetenv(name.c_str());
+    alarm(deadlineSeconds);
+    execv(program.c_str(), argv.data());
+    _exit(kChildNoExec);
+  }
+  ChildEnd end = waitForChild(pid, folder);
+  end.output = readFile(outFile);
+  end.errors = readFile(errFile);
+  std::remove(outFile.c_str());
+  std::remove(errFile.c_str());
   return end;
 }
 

@@ -40,9 +40,9 @@ std::vector<float> sheetTextVertices(const SpriteSheet& sheet) {
 
 TEST(AtlasSheet, SameSheetAsTheBuildersFiles) {
   testsupport::TempDir dir;
-  const tooltest::ToolEnd built = tooltest::runTool(
+  const tooltest::ChildEnd built = tooltest::runTool(
       dir.path(), "atlas_builder", {testsupport::kDejaVuSans, "24", dir.file("dejavu"), "512"});
-  ASSERT_EQ(built.status, 0) << built.errors;
+  ASSERT_EQ(built.exitStatus, 0) << built.errors;
 
   testsupport::ensureGlContext();
   Font font;

@@ -421,15 +421,15 @@ TEST(GlyphAtlasRoundTripTest, BytesTheDescriptionCannotCarryAreLeftOutAndNothing
 
 // The program, run as a user would (no shell, under a deadline); needs the display
 // the test has.
-tooltest::ToolEnd runBuilder(const TempDir& dir, const std::vector<std::string>& arguments) {
+tooltest::ChildEnd runBuilder(const TempDir& dir, const std::vector<std::string>& arguments) {
   return tooltest::runTool(dir.path(), "atlas_builder", arguments);
 }
 
 TEST(AtlasBuilderProgramTest, WritesTheSheetItsGlyphPicturesAndReportsErrors) {
   TempDir dir;
-  const tooltest::ToolEnd built =
+  const tooltest::ChildEnd built =
       runBuilder(dir, {texttest::kDejaVuSans, "60", dir.file("dv"), "700", dir.file("g")});
-  ASSERT_EQ(built.status, 0) << built.errors;
+  ASSERT_EQ(built.exitStatus, 0) << built.errors;
   GlyphAtlas atlas = buildGlyphAtlas(dejaVu60(), 700);
   EXPECT_EQ(readFile(dir.file("dv.txt")), atlas.description);
   std::vector<unsigned char> bmp =
@@ -443,9 +443,10 @@ TEST(AtlasBuilderProgramTest, WritesTheSheetItsGlyphPicturesAndReportsErrors) {
   EXPECT_EQ(height, a.rows);
   EXPECT_FALSE(testsupport::fileIsThere(dir.file("g32.bmp")));  // the space has no pixels
 
-  EXPECT_EQ(runBuilder(dir, {texttest::kDejaVuSans, "0", dir.file("x")}).status, 2);
-  const tooltest::ToolEnd missing = runBuilder(dir, {dir.file("missing.ttf"), "60", dir.file("x")});
-  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(runBuilder(dir, {texttest::kDejaVuSans, "0", dir.file("x")}).exitStatus, 2);
+  const tooltest::ChildEnd missing =
+      runBuilder(dir, {dir.file("missing.ttf"), "60", dir.file("x")});
+  EXPECT_EQ(missing.exitStatus, 1);
   EXPECT_EQ(missing.errors,
             "atlas_builder: FT_New_Face failed (there is probably a problem with your font "
             "file)\n");

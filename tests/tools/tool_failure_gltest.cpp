@@ -18,11 +18,11 @@ using testsupport::TempDir;
 using testsupport::writeFile;
 using tooltest::kDejaVuSans;
 using tooltest::runTool;
-using tooltest::ToolEnd;
+using tooltest::ChildEnd;
 
 const char kBadFont[] = "FT_New_Face failed (there is probably a problem with your font file)";
 
-void expectPrintedFailure(const ToolEnd& end, const std::string& errors, const TempDir& dir) {
+void expectPrintedFailure(const ChildEnd& end, const std::string& errors, const TempDir& dir) {
   tooltest::expectPrintedFailure(end, errors, 1, dir);
 }
 
@@ -92,12 +92,12 @@ TEST(ToolFontLeaks, AtlasBuilderLeavesNoDefiniteLeakFromItsFont) {
   if (!fileIsThere("/usr/bin/valgrind")) GTEST_SKIP() << "valgrind is not installed";
   TempDir dir;
   std::string program = testsupport::buildPath("atlas_builder");
-  ToolEnd end = runTool(dir.path(), "/usr/bin/valgrind",
+  ChildEnd end = runTool(dir.path(), "/usr/bin/valgrind",
                         {"--leak-check=full", "--num-callers=40", "--log-file=valgrind.txt",
                          program, kDejaVuSans, "12", "out"},
                         240);
-  ASSERT_TRUE(end.exited) << "signal " << end.signal;
-  ASSERT_EQ(end.status, 0) << end.errors;
+  ASSERT_TRUE(end.exitedNormally) << "signal " << end.signal;
+  ASSERT_EQ(end.exitStatus, 0) << end.errors;
   std::string report = testsupport::readFile(dir.file("valgrind.txt"));
   ASSERT_NE(report.find("LEAK SUMMARY"), std::string::npos) << report;
   std::vector<std::string> leaks = definiteLeaksFromFonts(report);

@@ -17,10 +17,10 @@ namespace {
 using testsupport::fileIsThere;
 using testsupport::TempDir;
 using testsupport::writeFile;
+using tooltest::ChildEnd;
 using tooltest::expectPrintedFailure;
 using tooltest::kDejaVuSans;
 using tooltest::runTool;
-using tooltest::ToolEnd;
 
 const char kLibraryFailure[] =
     "Error FMOD mal cod\xE9 - CodeBlocks \xE7"
@@ -47,7 +47,7 @@ TEST(PlaySoundFailures, AMissingOrUndecodableFileIsPrintedWithStatusOne) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     if (!c.missing) writeFile(dir.file(c.name), c.bytes);
-    ToolEnd end = runTool(dir.path(), "play_sound", {c.name});
+    ChildEnd end = runTool(dir.path(), "play_sound", {c.name});
     std::string message = c.missing ? std::string(c.name) : std::string(kLibraryFailure);
     expectPrintedFailure(end, "play_sound: " + message + "\n", 1, dir);
   }
@@ -57,9 +57,9 @@ TEST(PlaySoundFailures, APlayableFileStillEndsWithStatusZero) {
   TempDir dir;
   writeFile(dir.file("tone.wav"),
             soundfixtures::wavBytes(8000, 1, 16, soundfixtures::toneSamples(8000, 1, 16, 400)));
-  ToolEnd end = runTool(dir.path(), "play_sound", {"tone.wav", "0", "10"});
-  EXPECT_TRUE(end.exited) << "signal " << end.signal;
-  EXPECT_EQ(end.status, 0) << end.errors;
+  ChildEnd end = runTool(dir.path(), "play_sound", {"tone.wav", "0", "10"});
+  EXPECT_TRUE(end.exitedNormally) << "signal " << end.signal;
+  EXPECT_EQ(end.exitStatus, 0) << end.errors;
   EXPECT_EQ(end.errors, "");
   EXPECT_EQ(end.output.rfind("tone.wav: ", 0), 0u) << end.output;
 }
@@ -97,7 +97,7 @@ TEST(FontSizeArguments, UnreasonableSizesGetTheUsageMessage) {
     TempDir dir;
     bool preview = std::string(c.tool) == "font_preview";
     std::vector<std::string> arguments{kDejaVuSans, c.size, preview ? "text" : "out"};
-    ToolEnd end = runTool(dir.path(), c.tool, arguments, 60, {"DISPLAY"});
+    ChildEnd end = runTool(dir.path(), c.tool, arguments, 60, {"DISPLAY"});
     expectPrintedFailure(end, preview ? fontPreviewUsage : atlasBuilderUsage, 2, dir);
   }
 }
@@ -114,9 +114,9 @@ TEST(ToolsWithoutDisplay, EndVisibly) {
   for (const std::vector<std::string>& run : runs) {
     SCOPED_TRACE(run[0]);
     TempDir dir;
-    ToolEnd end = runTool(dir.path(), run[0], {run.begin() + 1, run.end()}, 60, {"DISPLAY"});
-    EXPECT_TRUE(end.exited) << "signal " << end.signal;
-    EXPECT_NE(end.status, 0);
+    ChildEnd end = runTool(dir.path(), run[0], {run.begin() + 1, run.end()}, 60, {"DISPLAY"});
+    EXPECT_TRUE(end.exitedNormally) << "signal " << end.signal;
+    EXPECT_NE(end.exitStatus, 0);
     EXPECT_NE(end.errors, "");
     EXPECT_FALSE(fileIsThere(dir.file("ERROR.txt")));
   }

@@ -241,7 +241,7 @@ TEST_F(FileOperations, DeleteMatchingDeletesOnlyMatchingFiles) {
   EXPECT_EQ(left, (Names{".", "..", "dir.tmp", "keep.txt", "x.tmp.keep"}));
 
   ChildEnd end = inChild([] { fileTools.deleteMatching("box", "*.none"); });
-  EXPECT_EQ(end.exitStatus, 99);  // returned normally
+  EXPECT_EQ(end.exitStatus, testsupport::kChildReturned);
   EXPECT_FALSE(end.reportWritten);
 }
 
@@ -256,7 +256,7 @@ TEST_F(FileOperations, DeleteMatchingDeletesInThePatternsFolder) {
       writeFile(name, "");
     }
     ChildEnd end = inChildWithin(10, [&] { fileTools.deleteMatching("f", pattern); });
-    EXPECT_EQ(end.exitStatus, 99) << end.report;
+    EXPECT_EQ(end.exitStatus, testsupport::kChildReturned) << end.report;
     EXPECT_TRUE(fileIsThere("f/x.tmp"));
     EXPECT_FALSE(fileIsThere("f/sub/x.tmp"));
     EXPECT_FALSE(fileIsThere("f/sub/y.tmp"));
@@ -279,12 +279,14 @@ TEST_F(FileOperations, DeleteMatchingDeletesWhatItsListingFoundAndNothingElse) {
   bool device = mknod("box/device.txt", S_IFCHR | 0600, makedev(1, 3)) == 0;
 
   ChildEnd end = inChildWithin(10, [] { fileTools.deleteMatching("box", "sub?x.txt"); });
-  EXPECT_EQ(end.exitStatus, 99) << (end.timedOut ? "timed out" : end.report);
+  EXPECT_EQ(end.exitStatus, testsupport::kChildReturned)
+      << (end.timedOut ? "timed out" : end.report);
   EXPECT_FALSE(fileIsThere("box/sub\\x.txt"));
   EXPECT_EQ(readFile("box/sub/x.txt"), "a real file in a folder");
 
   end = inChildWithin(10, [] { fileTools.deleteMatching("box", "*.txt"); });
-  EXPECT_EQ(end.exitStatus, 99) << (end.timedOut ? "timed out" : end.report);
+  EXPECT_EQ(end.exitStatus, testsupport::kChildReturned)
+      << (end.timedOut ? "timed out" : end.report);
   EXPECT_FALSE(end.reportWritten);
   Names left;
   fileTools.listFiles("box/*", left, true, false);
@@ -428,7 +430,8 @@ TEST_F(FileOperations, ConvertToConsoleTakesFilesLargerThan32BitSizes) {
     GTEST_SKIP() << "no large sparse files here";
   }
   ChildEnd end = inChildWithin(120, [] { fileTools.convertToConsole("big.txt", "out.txt"); });
-  EXPECT_EQ(end.exitStatus, 99) << (end.timedOut ? "timed out" : end.report);
+  EXPECT_EQ(end.exitStatus, testsupport::kChildReturned)
+      << (end.timedOut ? "timed out" : end.report);
   EXPECT_EQ(lengthOf("out.txt"), length + 2);  // two '%' doubled
   EXPECT_EQ(bytesAt("out.txt", 0, 9), "caf\x82 50%%");
   EXPECT_EQ(bytesAt("out.txt", length - 3, 5), "end%%");
@@ -450,7 +453,7 @@ TEST_F(FileOperations, ConvertToConsoleNeverOpensAPipe) {
   ASSERT_EQ(mkfifo("pipe", 0600), 0);
   writeFile("out.txt", "untouched");
   ChildEnd end = inChildWithin(10, [] { fileTools.convertToConsole("pipe", "out.txt"); });
-  EXPECT_EQ(end.exitStatus, 99) << (end.timedOut ? "timed out" : "");
+  EXPECT_EQ(end.exitStatus, testsupport::kChildReturned) << (end.timedOut ? "timed out" : "");
   EXPECT_EQ(readFile("out.txt"), "untouched");
 }
 
@@ -588,8 +591,9 @@ TEST_F(FileOperations, ABatchFileSwappedInBeforeTheStartNeverRuns) {
   });
   kill(swapper, SIGKILL);
   waitpid(swapper, nullptr, 0);
-  EXPECT_EQ(end.exitStatus, 99) << end.report;
-  if (end.exitStatus == 99) {  // every run was started: each one ran the caller's text
+  EXPECT_EQ(end.exitStatus, testsupport::kChildReturned) << end.report;
+  if (end.exitStatus ==
+      testsupport::kChildReturned) {  // every run was started: each one ran the caller's text
     for (int run = 0; run < kRuns; ++run) {
       std::string name = "run" + std::to_string(run);
       EXPECT_EQ(waitForFileText(name + ".txt"), name + "\n");

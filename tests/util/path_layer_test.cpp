@@ -246,7 +246,7 @@ TEST(HostileFiles, WritersNeverWaitForTheReaderOfANamedPipe) {
   const std::string errors = dir.file("stderr.txt");
   ChildEnd fatal = runBounded(dir.path(), [&] {
     testsupport::sendStandardErrorTo(errors);
-    if (chdir("piped") != 0) _exit(97);
+    if (chdir("piped") != 0) _exit(testsupport::kChildNoFolder);
     fatalError("lost in a pipe");
   });
   ASSERT_TRUE(fatal.exitedNormally) << "fatalError waited on ERROR.txt";

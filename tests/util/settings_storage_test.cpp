@@ -163,7 +163,7 @@ TEST(SettingsStorage, AnOwnerThatCannotBeGivenAwayIsKeptByRewritingInPlace) {
     becomeOrdinaryUser();
     settingsTools.setValue(path, "a", "3");
   });
-  EXPECT_EQ(end.exitStatus, 99);  // returned normally
+  EXPECT_EQ(end.exitStatus, testsupport::kChildReturned);
   EXPECT_EQ(readFile(path), "a = 3\r\nb = 2\r\n");
   EXPECT_EQ(statOf(path).st_uid, 0u);
   EXPECT_EQ(entriesOf(dir.path()), std::set<std::string>({"settings.txt"}));
@@ -201,7 +201,7 @@ TEST(SettingsStorage, AFolderThatTakesNoNewFileGetsTheFileRewrittenInPlace) {
       }
       end = runBounded(dir.path(), [&] { settingsTools.setValue(path, "speed", "5"); });
     }
-    EXPECT_EQ(end.exitStatus, 99) << end.report;  // returned normally
+    EXPECT_EQ(end.exitStatus, testsupport::kChildReturned) << end.report;
     EXPECT_EQ(readFile(path), "speed = 5\r\nlevel = 2\r\n");
     // The same file: its hard link sees the new content, owner and mode stay.
     EXPECT_EQ(statOf(path).st_ino, inode);
@@ -310,8 +310,6 @@ bool failEveryFileRead() {
          syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &filter) == 0;
 }
 
-const int kNoFilter = 95;  // the child's status where the filter could not be installed
-
 TEST(SettingsStorage, AFileWhoseReadsFailIsNeverRewritten) {
   const std::string text = "a = 1\r\nb = 2\r\nc = 3\r\n";
   const std::function<void(const std::string&)> calls[] = {
@@ -323,10 +321,11 @@ TEST(SettingsStorage, AFileWhoseReadsFailIsNeverRewritten) {
     const std::string path = dir.file("settings.txt");
     writeFile(path, text);
     ChildEnd end = runBounded(dir.path(), [&] {
-      if (!failEveryFileRead()) _exit(kNoFilter);
+      if (!failEveryFileRead()) _exit(testsupport::kChildNoFilter);
       call(path);
     });
-    if (end.exitStatus == kNoFilter) GTEST_SKIP() << "no seccomp filter can be installed here";
+    if (end.exitStatus == testsupport::kChildNoFilter)
+      GTEST_SKIP() << "no seccomp filter can be installed here";
     EXPECT_EQ(end.exitStatus, 0);
     EXPECT_EQ(end.report, "Error reading " + path);
     EXPECT_EQ(readFile(path), text);
