@@ -3,17 +3,21 @@
 // place to the console code page, read back, and the file's bytes translated for
 // /bin/sh as the process start translates a batch file it did not write itself.
 // Checks that the file holds the console form of the text (letters of the table
-// in the console code page, every '%' doubled), that no byte of the script stands
-// outside quotes but blanks, operators of the batch language and wildcards, and
-// that a plain command line (no separators, redirections, parentheses, '%' or
-// console bytes) reaches the shell as exactly the words its command line splits into.
+// in the console code page, every '%' doubled), that the file's lines read back as
+// the commands (but for a leading '@' or carriage return, and letters the table
+// does not give back), that no byte of the script stands outside quotes but
+// blanks, operators of the batch language, wildcards and the fixed forms of echo,
+// and that every line reaches the shell as the tokens the batch language's rules
+// give it (fuzz/batch_reference.h, written apart from the translation).
 // Input: the commands, one per line (at most 16).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "fuzz/batch_reference.h"
 #include "fuzz/shell_words.h"
 #include "fuzz/util_fuzz_file.h"
 #include "platform/console_code_page.h"
@@ -48,17 +52,13 @@ std::string consoleForm(const std::string& text) {
   return form;
 }
 
-// A command that reaches the shell as its own words, read back unchanged.
-bool plainCommand(const std::string& command) {
-  if (command.empty() || std::strchr(" \t@", command[0])) return false;
+// A command that the file's reading gives back byte for byte.
+bool readsBack(const std::string& command) {
+  if (!command.empty() && std::strchr(" \t@", command[0])) return false;
   for (char c : command) {
-    if (c == '\0' || c == '\r' || c == '%' || c == '(' || c == ')') return false;
-    if (consoleToLetter(letterToConsole(c)) != c || consoleToLetter(c) != c) return false;
-  }
-  bool quoted = false;
-  for (char c : command) {
-    if (c == '"') quoted = !quoted;
-    if (!quoted && (c == '&' || c == '|' || c == '<' || c == '>')) return false;
+    if (c == '\r' || consoleToLetter(letterToConsole(c)) != c || consoleToLetter(c) != c) {
+      return false;
+    }
   }
   return true;
 }
@@ -85,19 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<shellwords::ShellToken> tokens;
   check(shellwords::readShell(script, tokens));
 
-  if (text.find_first_of("()") != std::string::npos) return 0;  // groups span lines
-  size_t lineStart = 0;
-  for (const std::string& command : commands) {
-    const size_t lineEnd = script.find('\n', lineStart);
-    check(lineEnd != std::string::npos);
-    const std::string line = script.substr(lineStart, lineEnd - lineStart);
-    lineStart = lineEnd + 1;
-    if (!plainCommand(command)) continue;
-    std::vector<shellwords::ShellToken> words;
-    check(shellwords::readShell(line, words));
-    const std::vector<std::string> expected = splitCommandLine(command);
-    check(words.size() == expected.size());
-    for (size_t i = 0; i < words.size(); ++i) check(words[i].word && words[i].text == expected[i]);
+  check(batchref::scriptFollowsTheRules(fileBytes, true, script));
+
+  const std::vector<std::string> lines = batchref::batchLines(fileBytes);
+  check(lines.size() == commands.size());
+  for (size_t k = 0; k < lines.size(); ++k) {
+    if (readsBack(commands[k])) check(batchref::readLine(lines[k], true) == commands[k]);
   }
   return 0;
 }

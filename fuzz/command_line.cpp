@@ -5,32 +5,33 @@
 //  - no text reaches the shell unquoted: in the shell script made of any batch
 //    text, the only bytes outside single quotes are blanks, line ends, the
 //    separators, redirections and parentheses the batch language has, handle
-//    digits and wildcards; a double-quoted text, whatever its bytes, comes out as
-//    one shell word that is quoted throughout, also behind separators and as the
-//    file of a redirection;
-//  - a line without separators or redirections reaches the shell as exactly the
-//    words that splitting the command line gives;
-//  - wildcard matching gives what the earlier matcher (one pass per reachable
-//    position, kept below as the reference) gives; "*" and "*.*" match every name,
-//    and a name matches itself as a pattern when it holds no wildcard.
+//    digits, wildcards and the fixed forms of echo; a double-quoted text, whatever
+//    its bytes, comes out as one shell word that is quoted throughout, also behind
+//    separators and as the file of a redirection (there converted as a path);
+//  - every line of the batch text reaches the shell as the tokens the batch
+//    language's rules give it, as fuzz/batch_reference.h reads them apart from the
+//    translation (a plain line: exactly its words);
+//  - wildcard matching gives what a matcher written from the rules below gives;
+//    "*" and "*.*" match every name, and a name matches itself as a pattern when it
+//    holds no wildcard.
 // Input: the pattern, a zero byte, then the name (the whole input is also the
 // command line and the batch text).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "fuzz/batch_reference.h"
 #include "fuzz/shell_words.h"
-#include "platform/console_code_page.h"
 #include "platform/win32_files.h"
 #include "platform/win32_process.h"
 
 namespace {
 
 using shellwords::ShellToken;
-using shellwords::asBatchReadsIt;
+using shellwords::opToken;
+using shellwords::quotedWord;
 using shellwords::readShell;
 
 void check(bool condition) {
@@ -38,81 +39,67 @@ void check(bool condition) {
 }
 
 // --- the reference matcher ------------------------------------------------------
+//
+// The rules, read straight off: ASCII letters match either case; "*.*" matches
+// every name; '?' matches one character, or none at a '.' or the end of the name;
+// a '.' before a wildcard or at the end of the pattern matches a '.' or the end of
+// the name; '*' matches any run, but a '*' before a '.' never runs past the name's
+// last dot when it starts at or before it (so "*.txt" looks at the extension).
+// Matched by trying every choice, remembered per (pattern, name) position.
 
 namespace reference {
 
-// A pattern character as the desktop platform reads it.
-enum class Token { kLiteral, kAnyRun, kRunToLastDot, kOneChar, kDotOrEnd };
-
-struct PatternToken {
-  Token kind;
-  char ch;  // for kLiteral
-};
-
 char upper(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch; }
 
-bool isWildcard(char ch) { return ch == '*' || ch == '?'; }
+class Matcher {
+ public:
+  Matcher(const std::string& pattern, const std::string& name)
+      : p_(pattern), s_(name), lastDot_(name.find_last_of('.')),
+        memo_((pattern.size() + 1) * (name.size() + 1), -1) {}
 
-// '?' always, '*' before a '.' and a '.' before a wildcard or at the end take
-// their special forms; "*.*" is a plain '*'.
-std::vector<PatternToken> tokenize(const std::string& pattern) {
-  std::vector<PatternToken> tokens;
-  if (pattern == "*.*") return {{Token::kAnyRun, 0}};
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    char ch = pattern[i];
-    bool last = i + 1 == pattern.size();
-    char next = last ? '\0' : pattern[i + 1];
+  bool matches() { return p_ == "*.*" || from(0, 0); }
+
+ private:
+  bool from(size_t i, size_t j) {
+    signed char& known = memo_[i * (s_.size() + 1) + j];
+    if (known < 0) known = compute(i, j) ? 1 : 0;
+    return known == 1;
+  }
+
+  bool compute(size_t i, size_t j) {
+    const size_t m = p_.size(), n = s_.size();
+    if (i == m) return j == n;
+    const char ch = p_[i];
+    const bool atEnd = j == n;
     if (ch == '?') {
-      tokens.push_back({Token::kOneChar, 0});
-    } else if (ch == '*') {
-      tokens.push_back({next == '.' ? Token::kRunToLastDot : Token::kAnyRun, 0});
-    } else if (ch == '.' && (last || isWildcard(next))) {
-      tokens.push_back({Token::kDotOrEnd, 0});
-    } else {
-      tokens.push_back({Token::kLiteral, ch});
+      if (atEnd || s_[j] == '.') return from(i + 1, j);
+      return from(i + 1, j + 1);
     }
-  }
-  return tokens;
-}
-
-// Name positions reachable after one more token, given the reachable ones.
-std::vector<bool> step(const PatternToken& token, const std::string& name,
-                       const std::vector<bool>& reachable) {
-  const size_t n = name.size();
-  const size_t lastDot = name.find_last_of('.');
-  std::vector<bool> next(n + 1, false);
-  for (size_t j = 0; j <= n; ++j) {
-    if (!reachable[j]) continue;
-    bool atEnd = j == n;
-    switch (token.kind) {
-      case Token::kLiteral:
-        if (!atEnd && upper(name[j]) == upper(token.ch)) next[j + 1] = true;
-        break;
-      case Token::kOneChar:  // stands for nothing at a '.' or the end
-        next[(atEnd || name[j] == '.') ? j : j + 1] = true;
-        break;
-      case Token::kDotOrEnd:
-        if (atEnd || name[j] == '.') next[atEnd ? j : j + 1] = true;
-        break;
-      case Token::kAnyRun:
-        for (size_t k = j; k <= n; ++k) next[k] = true;
-        break;
-      case Token::kRunToLastDot: {  // never swallows the name's last dot
-        size_t limit = (lastDot != std::string::npos && j <= lastDot) ? lastDot : n;
-        for (size_t k = j; k <= limit; ++k) next[k] = true;
-        break;
+    if (ch == '*') {
+      size_t limit = n;
+      if (i + 1 < m && p_[i + 1] == '.' && lastDot_ != std::string::npos && j <= lastDot_) {
+        limit = lastDot_;
       }
+      for (size_t k = j; k <= limit; ++k) {
+        if (from(i + 1, k)) return true;
+      }
+      return false;
     }
+    if (ch == '.' && (i + 1 == m || p_[i + 1] == '*' || p_[i + 1] == '?')) {
+      if (atEnd) return from(i + 1, j);
+      return s_[j] == '.' && from(i + 1, j + 1);
+    }
+    return !atEnd && upper(s_[j]) == upper(ch) && from(i + 1, j + 1);
   }
-  return next;
-}
 
-// True if name matches the tokenized pattern.
-bool tokensMatch(const std::vector<PatternToken>& tokens, const std::string& name) {
-  std::vector<bool> reachable(name.size() + 1, false);
-  reachable[0] = true;
-  for (const PatternToken& token : tokens) reachable = step(token, name, reachable);
-  return reachable[name.size()];
+  const std::string& p_;
+  const std::string& s_;
+  const size_t lastDot_;
+  std::vector<signed char> memo_;
+};
+
+bool matches(const std::string& pattern, const std::string& name) {
+  return Matcher(pattern, name).matches();
 }
 
 }  // namespace reference
@@ -129,35 +116,30 @@ std::string quotableText(const std::string& input) {
 
 void checkQuotedTextStaysQuoted(const std::string& input) {
   const std::string text = quotableText(input);
-  const std::string read = asBatchReadsIt(text);
+  const std::string read = batchref::readLine("p" + text, true).substr(1);
   std::string line = "p \"" + text + "\" & q \"" + text + "\"";
   if (!read.empty()) line += " > \"" + text + "\"";
   std::vector<ShellToken> tokens;
   check(readShell(batchToShellScript(line), tokens));
-  std::vector<ShellToken> expected = {
-      {true, "p"}, {true, read}, {false, ";"}, {true, "q"}, {true, read}};
-  if (!read.empty()) expected.push_back({false, ">"}), expected.push_back({true, read});
-  check(tokens.size() == expected.size());
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    check(tokens[i].word == expected[i].word && tokens[i].text == expected[i].text);
-    check(tokens[i].allQuoted);
+  std::vector<ShellToken> expected = {quotedWord("p"), quotedWord(read), opToken(";"),
+                                      quotedWord("q"), quotedWord(read)};
+  if (!read.empty()) {
+    std::string file = read;
+    for (char& ch : file) ch = ch == '\\' ? '/' : ch;
+    if (batchref::asciiLower(read) == "nul") file = "/dev/null";
+    expected.push_back(opToken(">"));
+    expected.push_back(quotedWord(file));
   }
+  check(tokens == expected);
 }
 
-// A first line of the input that the batch language reads as one plain command.
-void checkPlainLineKeepsItsWords(const std::string& input) {
-  std::string line = input.substr(0, input.find_first_of(std::string("\r\n\0", 3)));
-  if (line.empty() || std::strchr(" \t@(", line[0])) return;
-  bool quoted = false;
-  for (char ch : line) {
-    if (ch == '"') quoted = !quoted;
-    if (!quoted && (ch == '&' || ch == '|' || ch == '<' || ch == '>')) return;
+// The command line's words as the reference splits them.
+std::vector<std::string> referenceSplit(const std::string& commandLine) {
+  std::vector<std::string> words;
+  for (const batchref::Word& word : batchref::commandLineWords(commandLine)) {
+    words.push_back(word.text);
   }
-  std::vector<ShellToken> tokens;
-  check(readShell(batchToShellScript(line), tokens));
-  std::vector<std::string> words = splitCommandLine(asBatchReadsIt(line));
-  check(tokens.size() == words.size());
-  for (size_t i = 0; i < words.size(); ++i) check(tokens[i].word && tokens[i].text == words[i]);
+  return words;
 }
 
 }  // namespace
@@ -169,18 +151,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t wordBytes = 0;
   for (const std::string& word : words) wordBytes += word.size();
   check(!words.empty() && wordBytes <= input.size());
+  check(words == referenceSplit(input));
 
+  const std::string script = batchToShellScript(input);
   std::vector<ShellToken> tokens;
-  check(readShell(batchToShellScript(input), tokens));
+  check(readShell(script, tokens));
+  check(batchref::scriptFollowsTheRules(input, true, script));
   checkQuotedTextStaysQuoted(input);
-  checkPlainLineKeepsItsWords(input);
 
   size_t split = input.find('\0');
   std::string pattern = input.substr(0, split);
   std::string name = split == std::string::npos ? "" : input.substr(split + 1);
   bool matched = wildcardMatches(pattern, name);
   if (pattern.size() <= 256 && name.size() <= 256) {  // the reference is slow for long texts
-    check(matched == reference::tokensMatch(reference::tokenize(pattern), name));
+    check(matched == reference::matches(pattern, name));
   }
   check(wildcardMatches("*", name) && wildcardMatches("*.*", name));
   check(name.find_first_of("*?") != std::string::npos || wildcardMatches(name, name));
