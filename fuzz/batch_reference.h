@@ -139,9 +139,7 @@ inline ShellToken argumentToken(const Word& word) {
 }
 
 // The tokens of one command's text (carets already taken; blank text gives none).
-// echoWildcards is set when echo has a word with a wildcard outside quotes.
-inline void commandTokens(const std::string& text, std::vector<ShellToken>& out,
-                          bool& echoWildcards) {
+inline void commandTokens(const std::string& text, std::vector<ShellToken>& out) {
   if (text.find_first_not_of(" \t") == std::string::npos) return;
   const std::vector<Word> words = commandLineWords(text);
   if (asciiLower(words[0].text) == "echo") {
@@ -153,7 +151,6 @@ inline void commandTokens(const std::string& text, std::vector<ShellToken>& out,
     ShellToken echo{ShellToken::Kind::echo, "", {}, {}};
     for (size_t i = 1; i < words.size(); ++i) {
       echo.words.push_back(shellwords::quotedWord(words[i].text));  // printed as they are
-      if (!argumentToken(words[i]).allQuoted()) echoWildcards = true;
     }
     out.push_back(echo);
     return;
@@ -163,21 +160,16 @@ inline void commandTokens(const std::string& text, std::vector<ShellToken>& out,
 }
 
 // The tokens one read batch line must become; depth carries the open groups from
-// line to line. The answer tells whether the tokens can be compared: the
-// translation is known to part from the rules in two readings, which are then left
-// out until it follows them (see where each is told).
-enum class Reading { compared, knownFaultInLine, knownFaultFromHereOn };
-
-inline Reading lineTokens(const std::string& line, int& depth, std::vector<ShellToken>& out) {
+// line to line.
+inline void lineTokens(const std::string& line, int& depth, std::vector<ShellToken>& out) {
   const size_t n = line.size();
   std::string command;
   std::vector<ShellToken> redirections;
   bool quoted = false;
   bool wantsCommand = false;
-  bool echoWildcards = false;
   auto endCommand = [&] {
     const size_t before = out.size();
-    commandTokens(command, out, echoWildcards);
+    commandTokens(command, out);
     out.insert(out.end(), redirections.begin(), redirections.end());
     if (out.size() > before) wantsCommand = false;
     command.clear();
@@ -223,12 +215,10 @@ inline Reading lineTokens(const std::string& line, int& depth, std::vector<Shell
           fileQuoted = !fileQuoted;
         } else if (!fileQuoted && f == '^') {
           if (i + 1 < n) file += line[++i];
-        } else if (!fileQuoted && (isBlank(f) || f == '&' || f == '|' || f == '<' || f == '>')) {
-          break;
+        } else if (!fileQuoted && (isBlank(f) || f == '&' || f == '|' || f == '<' || f == '>' ||
+                                   (f == ')' && depth > 0))) {
+          break;  // inside a group ')' ends the group, the file before it
         } else {
-          // Inside a group ')' ends the group, the file before it; the translation
-          // takes it into the file and leaves the group open.
-          if (!fileQuoted && f == ')' && depth > 0) return Reading::knownFaultFromHereOn;
           file += f;
         }
       }
@@ -253,9 +243,6 @@ inline Reading lineTokens(const std::string& line, int& depth, std::vector<Shell
   }
   endCommand();
   if (wantsCommand) out.push_back({ShellToken::Kind::syntaxError, "", {}, {}});
-  // echo prints its words as they are; the translation leaves their wildcards to the
-  // shell, which puts file names in their place.
-  return echoWildcards ? Reading::knownFaultInLine : Reading::compared;
 }
 
 // True if the script's tokens are the expected ones; at an expected syntax error the
@@ -285,8 +272,7 @@ inline std::vector<std::string> batchLines(const std::string& text) {
 }
 
 // Checks the translated script of a batch text line by line against the rules:
-// false at the first line whose tokens differ. Lines the rules leave open (see
-// lineTokens) are not compared, nor, once the group depth is lost, the rest.
+// false at the first line whose tokens differ.
 inline bool scriptFollowsTheRules(const std::string& batchText, bool fromConsoleFile,
                                   const std::string& script) {
   const std::vector<std::string> lines = batchLines(batchText);
@@ -295,10 +281,8 @@ inline bool scriptFollowsTheRules(const std::string& batchText, bool fromConsole
   int depth = 0;
   for (size_t k = 0; k < lines.size(); ++k) {
     std::vector<ShellToken> expected, tokens;
-    const Reading reading = lineTokens(readLine(lines[k], fromConsoleFile), depth, expected);
-    if (reading == Reading::knownFaultFromHereOn) return true;
+    lineTokens(readLine(lines[k], fromConsoleFile), depth, expected);
     if (!shellwords::readShell(shellLines[k], tokens)) return false;
-    if (reading == Reading::knownFaultInLine) continue;
     if (!sameTokens(expected, tokens)) return false;
   }
   return true;

@@ -198,7 +198,7 @@ class BatchLineReader {
       return;
     }
     while (pos_ < line_.size() && isSpaceOrTab(line_[pos_])) ++pos_;
-    std::string file;  // up to a blank or an operator outside quotes; quotes dropped
+    std::string file;  // up to a blank, an operator or a group's end outside quotes; quotes dropped
     bool quoted = false;
     for (; pos_ < line_.size(); ++pos_) {
       char c = line_[pos_];
@@ -206,8 +206,8 @@ class BatchLineReader {
         quoted = !quoted;
       } else if (!quoted && c == '^') {
         if (pos_ + 1 < line_.size()) file += line_[++pos_];
-      } else if (!quoted && (isSpaceOrTab(c) || isOperatorChar(c))) {
-        break;
+      } else if (!quoted && (isSpaceOrTab(c) || isOperatorChar(c) || (c == ')' && depth_ > 0))) {
+        break;  // inside a group an unquoted ')' closes it, after the file
       } else {
         file += c;
       }
@@ -233,11 +233,11 @@ class BatchLineReader {
     std::vector<std::string> parts;
     if (command_.find_first_not_of(" \t") != std::string::npos) {
       std::vector<Word> words = splitWords(command_);
-      std::vector<std::string> arguments;
-      for (size_t i = 1; i < words.size(); ++i) arguments.push_back(shellArgument(words[i]));
       if (lowerCase(words[0].text) == "echo") {
-        parts.push_back(echoCommand(words, arguments));
+        parts.push_back(echoCommand(words));
       } else {
+        std::vector<std::string> arguments;
+        for (size_t i = 1; i < words.size(); ++i) arguments.push_back(shellArgument(words[i]));
         parts.push_back(singleQuoted(nativePath(words[0].text)));
         parts.insert(parts.end(), arguments.begin(), arguments.end());
       }
@@ -250,17 +250,16 @@ class BatchLineReader {
   }
 
   // echo as the batch language's: its words printed literally, one space between,
-  // with a line end ('\', "-n" and the like are text, never options or escapes);
-  // "echo off" and "echo on" only switch the echoing of commands, which is never
-  // done here, so they print nothing.
-  static std::string echoCommand(const std::vector<Word>& words,
-                                 const std::vector<std::string>& arguments) {
+  // with a line end ('\', "-n", '*' and the like are text, never options, escapes
+  // or wildcards); "echo off" and "echo on" only switch the echoing of commands,
+  // which is never done here, so they print nothing.
+  static std::string echoCommand(const std::vector<Word>& words) {
     if (words.size() == 2) {
       std::string word = lowerCase(words[1].text);
       if (word == "off" || word == "on") return ":";
     }
     std::string shell = "( set --";
-    for (const std::string& argument : arguments) shell += " " + argument;
+    for (size_t i = 1; i < words.size(); ++i) shell += " " + singleQuoted(words[i].text);
     return shell + "; IFS=' '; printf '%s\\n' \"$*\" )";
   }
 

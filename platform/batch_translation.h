@@ -10,16 +10,16 @@
 // the toolkit's console conversion read back as the toolkit's own single-byte
 // letters. Only what the batch language means acts: outside double quotes the
 // separators & (one command after the other), &&, || and |, the redirections <, >,
-// >> (with a handle digit standing alone before them, and >&digit), and parentheses
-// around commands; the rest of each command is split into the program and its
+// >> (with a handle digit standing alone before them, and >&digit; inside
+// parentheses a ')' also ends a redirection's file), and parentheses around commands; the rest of each command is split into the program and its
 // arguments as the command line is and each reaches the shell as literal text, so
 // '$', '`', ';', '\', single quotes and the like never act. '*' and '?' outside
 // double quotes in an argument stay wildcards that the shell expands to file names.
 // '^' outside double quotes makes the next byte text ("^&" prints a '&'). The
 // program's path and every redirection's file go through the path conversion ('\\'
 // between folders), and a redirection to "nul" (any case) discards. echo prints its
-// words as they are, one space between and a line end after them: no option and no
-// escape of the shell's echo acts ("echo off" and "echo on" print nothing). A line
+// words as they are, one space between and a line end after them: no option, no
+// escape of the shell's echo and no wildcard acts ("echo off" and "echo on" print nothing). A line
 // that ends with a separator or a redirection still wanting its command or file is
 // a syntax error that stops the script there. Commands are not echoed; batch
 // variables are not expanded.

@@ -62,6 +62,7 @@ TEST(BatchToShellScript, QuotesEverythingButSeparatorsRedirectionsAndWildcards) 
       {"rm *.tmp \"*.keep\" x?y", "'rm' *'.tmp' '*.keep' 'x'?'y'"},
       {"\"*\" x", "'*' 'x'"},  // the program never
       {"(a & b) > out", "( 'a' ; 'b' ) >'out'"},
+      {"(p > out.txt) & q", "( 'p' >'out.txt' ) ; 'q'"},  // ')' ends the file and the group
       {"p (x) y)", "'p' '(x)' 'y)'"},  // parentheses inside a command are text
       {"p a\\\"b \"\" \"c\"\"d\"", "'p' 'a\"b' '' 'c\"d'"},
       {"\"prog name\" arg", "'prog name' 'arg'"},
@@ -77,9 +78,9 @@ TEST(BatchToShellScript, QuotesEverythingButSeparatorsRedirectionsAndWildcards) 
       // The program and the redirections' files are paths; "nul" discards.
       {"tools\\prog a\\b > out\\log.txt 2> NUL < nul",
        "'tools/prog' 'a\\b' >'out/log.txt' 2>'/dev/null' <'/dev/null'"},
-      // echo prints its words as they are: no option, no escape.
+      // echo prints its words as they are: no option, no escape, no wildcard.
       {"ECHO C:\\new\\temp -n a\\cb *.md > o",
-       "( set -- 'C:\\new\\temp' '-n' 'a\\cb' *'.md'; IFS=' '; printf '%s\\n' \"$*\" ) >'o'"},
+       "( set -- 'C:\\new\\temp' '-n' 'a\\cb' '*.md'; IFS=' '; printf '%s\\n' \"$*\" ) >'o'"},
       {"echo", "( set --; IFS=' '; printf '%s\\n' \"$*\" )"},
       {"echo off & echo On", ": ; :"},
   };

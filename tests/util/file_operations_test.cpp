@@ -616,6 +616,7 @@ TEST_F(FileOperations, BatchLinesActAsTheBatchLanguageReadsThem) {
       {"echo Tom ^& touch PWNED > caret.txt", "echo a ^| b ^< c ^> d ^^ e > escapes.txt",
        "tools\\prog.sh", "echo x > out\\log.txt", "echo C:\\new\\temp -n a\\cb > echo.txt",
        "echo -n > dash.txt", "echo gone > nul", "ls no-such-file 2> NUL", "echo off > off.txt",
+       "echo *.txt > stars.out", "(echo grouped > group.txt)", "echo after > after.txt",
        "echo done > done.tmp", "mv done.tmp done.txt"},
       false);
   EXPECT_EQ(waitForFileText("work/done.txt"), "done\n");
@@ -628,6 +629,9 @@ TEST_F(FileOperations, BatchLinesActAsTheBatchLanguageReadsThem) {
   EXPECT_EQ(readFile("work/echo.txt"), "C:\\new\\temp -n a\\cb\n");
   EXPECT_EQ(readFile("work/dash.txt"), "-n\n");
   EXPECT_EQ(readFile("work/off.txt"), "");
+  EXPECT_EQ(readFile("work/stars.out"), "*.txt\n");  // echo expands no wildcard
+  EXPECT_EQ(readFile("work/group.txt"), "grouped\n");  // ')' closes the group after the file
+  EXPECT_EQ(readFile("work/after.txt"), "after\n");
   EXPECT_FALSE(fileIsThere("work/nul"));
   EXPECT_FALSE(fileIsThere("work/NUL"));
 }
@@ -681,14 +685,17 @@ TEST_F(FileOperations, SeparatorsAndRedirectionsOfTheCallerStillAct) {
                         {"echo one > a.txt & echo two > b.txt", "false || echo three >> a.txt",
                          "true && echo four | cat >> b.txt", "ls no-such-file 2> err.txt",
                          "(echo five & echo six) > c.txt", "cat < a.txt > d.txt 2>&1",
-                         "echo *.md \"*.md\" > e.txt", "mv a.txt done.txt"},
+                         "echo *.md \"*.md\" > e.txt", "ls *.md \"*.md\" > f.txt 2> g.txt",
+                         "mv a.txt done.txt"},
                         false);
   EXPECT_EQ(waitForFileText("work/done.txt"), "one\nthree\n");
   EXPECT_EQ(readFile("work/b.txt"), "two\nfour\n");
   EXPECT_FALSE(readFile("work/err.txt").empty());
   EXPECT_EQ(readFile("work/c.txt"), "five\nsix\n");
   EXPECT_EQ(readFile("work/d.txt"), "one\nthree\n");
-  EXPECT_EQ(readFile("work/e.txt"), "p1.md p2.md *.md\n");
+  EXPECT_EQ(readFile("work/e.txt"), "*.md *.md\n");  // echo prints its words as they are
+  EXPECT_EQ(readFile("work/f.txt"), "p1.md\np2.md\n");   // a program gets the names
+  EXPECT_FALSE(readFile("work/g.txt").empty());          // and "*.md" itself, quoted
 }
 
 // Every byte but the line ends and the quote itself, in a quoted argument: the
