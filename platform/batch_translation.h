@@ -11,8 +11,9 @@
 // letters. Only what the batch language means acts: outside double quotes the
 // separators & (one command after the other), &&, || and |, the redirections <, >,
 // >> (with a handle digit standing alone before them, and >&digit, and inside
-// parentheses a ')' also ends a redirection's file), and parentheses around commands; the rest of each command is split into the program and its
-// arguments as the command line is and each reaches the shell as literal text, so
+// parentheses a ')' also ends a redirection's file), and parentheses around
+// commands; the rest of each command is split into the program and its arguments
+// as the command line is and each reaches the shell as literal text, so
 // '$', '`', ';', '\', single quotes and the like never act. '*' and '?' outside
 // double quotes in an argument stay wildcards that the shell expands to file names.
 // '^' outside double quotes makes the next byte text ("^&" prints a '&'). The
