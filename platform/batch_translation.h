@@ -20,9 +20,9 @@
 // program's path and every redirection's file go through the path conversion ('\\'
 // between folders), and a redirection to "nul" (any case) discards. echo prints its
 // words as they are, one space between and a line end after them: no option, no
-// escape of the shell's echo and no wildcard acts ("echo off" and "echo on" print nothing). A line
-// that ends with a separator or a redirection still wanting its command or file is
-// a syntax error that stops the script there. Commands are not echoed; batch
+// escape of the shell's echo and no wildcard acts ("echo off" and "echo on" print
+// nothing). A line that ends with a separator or a redirection still wanting its
+// command or file is a syntax error that stops the script there. Commands are not echoed; batch
 // variables are not expanded.
 //
 // Failures: none; every text has a translation (a zero byte in it is left for the
