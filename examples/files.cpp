@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
   const std::string folder = argc > 1 ? argv[1] : fileTools.currentFolder();
   std::printf("program folder: %s\n", programFolder().c_str());
 
-  const std::string settings = "example.cfg";  // in the current folder
+  const std::string settings = "example.cfg";                // in the current folder
   const int runs = readSettingInt(settings, "runs", 0) + 1;  // 0 when no file or no key
   const std::string name = readSetting(settings, "player", "nobody");
   writeSetting(settings, "runs", textTools.formatInt(runs));  // created or added if missing

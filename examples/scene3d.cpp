@@ -38,7 +38,10 @@ void frame() {
   glDisable(GL_TEXTURE_2D);
   const int picked = pickedBox();
   for (int i = 0; i < 3; ++i) {
-    if (i == picked) glColor3f(1, 0.8f, 0.2f); else glColor3f(0.3f, 0.5f, 0.9f);
+    if (i == picked)
+      glColor3f(1, 0.8f, 0.2f);
+    else
+      glColor3f(0.3f, 0.5f, 0.9f);
     drawBoxCentred(kBoxes[i].x, kBoxes[i].y, kBoxes[i].z, 2, 2, 2);
   }
   glEnable(GL_TEXTURE_2D);

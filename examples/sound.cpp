@@ -26,7 +26,9 @@ int main(int argc, char** argv) {
   if (argc > 1) framesLeft = std::atoi(argv[1]);
   app.createWindow(640, 480, "Sound");
   loadFontOrFail(fontTable[0], "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 20);
-  soundSystem.loadSound(kBeepSlot, argc > 2 ? argv[2] : "/usr/share/sounds/freedesktop/stereo/bell.oga");
-  streamLoops.start(kMusicSlot, argc > 3 ? argv[3] : "/usr/share/sounds/freedesktop/stereo/complete.oga");
+  soundSystem.loadSound(kBeepSlot,
+                        argc > 2 ? argv[2] : "/usr/share/sounds/freedesktop/stereo/bell.oga");
+  streamLoops.start(kMusicSlot,
+                    argc > 3 ? argv[3] : "/usr/share/sounds/freedesktop/stereo/complete.oga");
   app.run(frame);
 }

@@ -10,7 +10,7 @@ int framesLeft = -1;
 float shipX = 320, shipY = 240;  // scene units: origin bottom-left, y up
 
 void frame() {
-  const float step = 200 * frameClock.dt;  // 200 units per second
+  const float step = 200 * frameClock.dt;   // 200 units per second
   if (keyHeld[VK_LEFT] > 0) shipX -= step;  // > 0: held; == 1: pressed this frame
   if (keyHeld[VK_RIGHT] > 0) shipX += step;
   if (keyHeld[VK_UP] > 0) shipY += step;

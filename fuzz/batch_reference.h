@@ -189,7 +189,8 @@ inline void lineTokens(const std::string& line, int& depth, std::vector<ShellTok
     } else if (ch == '&' || ch == '|') {
       const bool doubled = i + 1 < n && line[i + 1] == ch;
       endCommand();
-      out.push_back(shellwords::opToken(ch == '&' && !doubled ? ";" : std::string(doubled ? 2 : 1, ch)));
+      out.push_back(
+          shellwords::opToken(ch == '&' && !doubled ? ";" : std::string(doubled ? 2 : 1, ch)));
       wantsCommand = ch == '|' || doubled;
       i += doubled ? 2 : 1;
     } else if (ch == '<' || ch == '>') {

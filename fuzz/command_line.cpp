@@ -29,10 +29,10 @@
 
 namespace {
 
-using shellwords::ShellToken;
 using shellwords::opToken;
 using shellwords::quotedWord;
 using shellwords::readShell;
+using shellwords::ShellToken;
 
 void check(bool condition) {
   if (!condition) std::abort();
@@ -54,7 +54,9 @@ char upper(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - '
 class Matcher {
  public:
   Matcher(const std::string& pattern, const std::string& name)
-      : p_(pattern), s_(name), lastDot_(name.find_last_of('.')),
+      : p_(pattern),
+        s_(name),
+        lastDot_(name.find_last_of('.')),
         memo_((pattern.size() + 1) * (name.size() + 1), -1) {}
 
   bool matches() { return p_ == "*.*" || from(0, 0); }

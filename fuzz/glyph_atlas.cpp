@@ -8,6 +8,8 @@
 // drawable codes up to where the picture is full, in charset order.
 // Input: two bytes of atlas width (1 to 1024), one of size (6 to 69 points), then
 // the charset (at most 300 bytes).
+#include "text/glyph_atlas.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,7 +19,6 @@
 #include "gfx/sprite_sheet.h"
 #include "text/font.h"
 #include "text/font_private.h"
-#include "text/glyph_atlas.h"
 #include "util/text_reader.h"
 
 namespace {

@@ -52,8 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t at = 0;
   const std::string key = takePiece(input, at);
   const std::string value = takePiece(input, at);
-  const std::string& path =
-      fuzzfile::writeScratch(data + at, size - at);  // the rest is the file
+  const std::string& path = fuzzfile::writeScratch(data + at, size - at);  // the rest is the file
 
   std::map<std::string, std::string> before = valuesIn(path);
   settingsTools.setValue(path, key, value);

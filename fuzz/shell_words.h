@@ -103,7 +103,8 @@ inline bool readShell(const std::string& script, std::vector<ShellToken>& tokens
         ShellToken word;
         const size_t wordStart = i;
         if (!readWord(script, i, word) || i == wordStart) return false;
-        if (!startsAt(script, i, kEchoEnd) && (i >= script.size() || script[i] != ' ')) return false;
+        if (!startsAt(script, i, kEchoEnd) && (i >= script.size() || script[i] != ' '))
+          return false;
         echo.words.push_back(word);
       }
       i += std::strlen(kEchoEnd);

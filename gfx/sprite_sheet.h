@@ -45,7 +45,7 @@ const int kSheetCellCount = 256;  // one cell per byte code
 struct SpriteSheet {
   SheetStyle styles[kSheetStyleCount];
   SheetCell cells[kSheetCellCount];  // one per byte code 0 to 255
-  int32_t atlasWidth = 0;           // atlas picture size, from its BMP header
+  int32_t atlasWidth = 0;            // atlas picture size, from its BMP header
   int32_t atlasHeight = 0;
   int32_t maxCellWidth = 0;   // largest xRight - xLeft read by the last load
   int32_t maxLineHeight = 0;  // largest yDown - yUp over the blocks of the last load

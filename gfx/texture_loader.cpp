@@ -129,8 +129,8 @@ bool pngChunksFit(SDL_RWops* source) {
   for (int at = 8; at >= 0 && size - at >= 12;) {
     unsigned char header[8];
     if (SDL_RWseek(source, at, RW_SEEK_SET) != at || SDL_RWread(source, header, 8, 1) != 1) break;
-    const uint32_t length = static_cast<uint32_t>(header[0]) << 24 | header[1] << 16 |
-                            header[2] << 8 | header[3];
+    const uint32_t length =
+        static_cast<uint32_t>(header[0]) << 24 | header[1] << 16 | header[2] << 8 | header[3];
     if (length > mostChunkBytes || length > static_cast<uint32_t>(size - at - 12)) break;
     if (std::memcmp(header + 4, "IEND", 4) == 0) return true;
     at += 12 + static_cast<int>(length);
@@ -163,10 +163,11 @@ SDL_Surface* decodeWithSdlImage(SDL_RWops* source, const char* type) {
   const bool read = SDL_RWread(source, magic, 1, 8) >= 2;
   const bool bmp = read && magic[0] == 'B' && magic[1] == 'M';
   const bool png = read && std::memcmp(magic, "\x89PNG\r\n\x1A\n", 8) == 0;
-  const bool pcx = read && magic[0] == 10 && magic[1] == 5 && magic[2] <= 1;  // as SDL_image tells it
-  const char* refusal = bmp                              ? "BMP data is read only from a .bmp file"
-                        : png && !pngChunksFit(source)   ? "a PNG chunk runs past the end of the file"
-                        : pcx && !pcxLinesFit(source)    ? "PCX lines narrower than the picture"
+  const bool pcx =
+      read && magic[0] == 10 && magic[1] == 5 && magic[2] <= 1;  // as SDL_image tells it
+  const char* refusal = bmp                            ? "BMP data is read only from a .bmp file"
+                        : png && !pngChunksFit(source) ? "a PNG chunk runs past the end of the file"
+                        : pcx && !pcxLinesFit(source)  ? "PCX lines narrower than the picture"
                         : SDL_RWseek(source, 0, RW_SEEK_SET) != 0 ? "the file cannot be read again"
                                                                   : nullptr;
   if (refusal != nullptr) {

@@ -64,12 +64,12 @@ bool pageAt(const std::vector<unsigned char>& bytes, size_t start, Page& page) {
   const unsigned char zeros[4] = {0, 0, 0, 0};
   uint32_t checksum = addToChecksum(0, header, kChecksumAt);
   checksum = addToChecksum(checksum, zeros, 4);
-  checksum = addToChecksum(checksum, header + kChecksumAt + 4,
-                           headerBytes + bodyBytes - kChecksumAt - 4);
+  checksum =
+      addToChecksum(checksum, header + kChecksumAt + 4, headerBytes + bodyBytes - kChecksumAt - 4);
   if (checksum != little32(header + kChecksumAt)) return false;
   const uint64_t granule = little32(header + 6) | uint64_t{little32(header + 10)} << 32;
-  page = {start, start + headerBytes + bodyBytes, header[4], header[5], little32(header + 14),
-          static_cast<int64_t>(granule)};
+  page = {start,     start + headerBytes + bodyBytes, header[4],
+          header[5], little32(header + 14),           static_cast<int64_t>(granule)};
   return true;
 }
 

@@ -89,7 +89,8 @@ ServerAnswer askSoundServer() {
   if (loop == nullptr) return ServerAnswer::none;
   pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "sound device probe");
   ServerAnswer answer = ServerAnswer::none;
-  if (context != nullptr && pa_context_connect(context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) >= 0) {
+  if (context != nullptr &&
+      pa_context_connect(context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) >= 0) {
     const int64_t deadline = monotonicUs() + kServerDeadlineUs;
     for (;;) {
       const pa_context_state_t state = pa_context_get_state(context);

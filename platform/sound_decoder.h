@@ -107,7 +107,7 @@ class SoundDecoder {
   std::vector<float> scratch_;  // one chunk of interleaved source frames
   SampleFileSource sampleSource_;
   sf_private_tag* sampleFile_ = nullptr;  // open while kind_ is sampleFile
-  OggMemory oggSource_;                // an Ogg file's bytes, read as it plays
-  OggVorbis_File* ogg_ = nullptr;      // open while kind_ is ogg
+  OggMemory oggSource_;                   // an Ogg file's bytes, read as it plays
+  OggVorbis_File* ogg_ = nullptr;         // open while kind_ is ogg
   bool oggEnded_ = false;
 };

@@ -38,13 +38,13 @@ struct ChannelRecord {
   uint32_t generation;  // part of the handle; changes when the channel starts or ends
   bool active;          // holds a sound (playing or paused)
   bool paused;
-  bool releasing;       // paused, but still heard while its level ramps down to silence
-  bool mixedYet;        // a frame of it has been mixed since it started
+  bool releasing;  // paused, but still heard while its level ramps down to silence
+  bool mixedYet;   // a frame of it has been mixed since it started
   float volume;
-  float gain;           // level of the next frame mixed: volume, or 0 when paused, ramped between
-  float rampFrom;       // a ramp of the level from rampFrom to rampTo over rampFrames frames
+  float gain;      // level of the next frame mixed: volume, or 0 when paused, ramped between
+  float rampFrom;  // a ramp of the level from rampFrom to rampTo over rampFrames frames
   float rampTo;
-  uint32_t rampAt;      // frames of the ramp done; rampFrames when none runs
+  uint32_t rampAt;  // frames of the ramp done; rampFrames when none runs
   uint32_t rampFrames;
   uint32_t frame;       // position heard: next frame of the sound, in the sound's own rate
   uint32_t fraction;    // position between frame and frame + 1, in units of 2^-32

@@ -44,8 +44,8 @@ void feedChannel(ChannelRecord& channel, float* feed, size_t frames) {
   size_t done = static_cast<size_t>(std::min<uint64_t>(frames, channel.feedDelay));
   channel.feedDelay -= done;
   if (channel.releasing) {
-    frames = std::min<uint64_t>(frames, done + channel.heldFrames + channel.rampFrames -
-                                            channel.rampAt);
+    frames =
+        std::min<uint64_t>(frames, done + channel.heldFrames + channel.rampFrames - channel.rampAt);
   }
   while (done < frames) {
     const int16_t* data = nullptr;
@@ -143,8 +143,8 @@ uint64_t busFramesToFirstEnd(RateBus& bus) {
           channel.releasing = false;
           continue;
         }
-        toEnd = std::min(toEnd, channel.holdFrames + ((releaseEnd << 32) - at + channel.step - 1) /
-                                                         channel.step);
+        toEnd = std::min(toEnd, channel.holdFrames +
+                                    ((releaseEnd << 32) - at + channel.step - 1) / channel.step);
       }
       if (first == 0 || toEnd < first) first = toEnd;
     }
@@ -222,7 +222,8 @@ void releaseFromBus(ChannelRecord& releasing) {
   const uint64_t heardOut = bus->outputFrames;
   uint64_t startOut = heardOut > priming ? (heardOut - priming) / period * period : 0;
   const uint64_t start = startOut * rate / kOutputRate;
-  const uint64_t heard = (heardOut * rate + kOutputRate - 1) / kOutputRate;  // first bus frame heard
+  const uint64_t heard =
+      (heardOut * rate + kOutputRate - 1) / kOutputRate;  // first bus frame heard
   const uint64_t fed = bus->fedFrames;
   for (ChannelRecord& channel : channelTable) {
     if (!runningChannel(channel) || channel.sound->rate != bus->rate) continue;
@@ -238,7 +239,8 @@ void releaseFromBus(ChannelRecord& releasing) {
   bus->fedFrames = start;
   bus->outputFrames = startOut;
   for (uint64_t left = heardOut - startOut; left > 0;) {
-    const size_t made = soxr_output(bus->soxr, busOutput, std::min<uint64_t>(left, kMixBlockFrames));
+    const size_t made =
+        soxr_output(bus->soxr, busOutput, std::min<uint64_t>(left, kMixBlockFrames));
     if (made == 0) break;
     bus->outputFrames += made;
     left -= made;

@@ -40,7 +40,8 @@ class SoundSystem {
   static FMOD_CHANNEL* channels[kSlotCount];  // null when the slot's stream has no channel
   static FMOD_RESULT lastResult;              // result of the most recent library call
 
-  // Creates and initialises the library (kSoundChannelCount channels), volume 1, every slot cleared.
+  // Creates and initialises the library (kSoundChannelCount channels), volume 1, every slot
+  // cleared.
   SoundSystem();
 
   // Returns on 0; any other code ends the process with the sound library message.

@@ -7,9 +7,9 @@
 // soundSystem.update every 10 ms; ends when the stream has stopped. No window is
 // needed. Without a sound device, with a sound server that does not answer within
 // about a second (one line on stderr says so either way), or with
-// SDL_AUDIODRIVER=dummy, the output is silent but keeps real time. A missing or undecodable file ends it through
-// fatalError, printed on stderr with exit status 1 (tools/tool_failure.h).
-// Depends on the toolkit's sound system.
+// SDL_AUDIODRIVER=dummy, the output is silent but keeps real time. A missing or undecodable file
+// ends it through fatalError, printed on stderr with exit status 1 (tools/tool_failure.h). Depends
+// on the toolkit's sound system.
 #include <SDL/SDL.h>
 
 #include <chrono>

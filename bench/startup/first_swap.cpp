@@ -47,9 +47,8 @@ extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable) {
     long long ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const long long processorUs =
-        (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL + usage.ru_utime.tv_usec +
-        usage.ru_stime.tv_usec;
+    const long long processorUs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL +
+                                  usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
     int length =
         std::snprintf(line, sizeof line, "%lld %ld %lld\n", ns, residentKiB(), processorUs);
     ssize_t written = write(std::atoi(fdName), line, static_cast<size_t>(length));

@@ -114,12 +114,12 @@ TEST(KeyMapping, KeysymsOfTheLayoutsGiveVirtualKeyCodes) {
   } cases[] = {
       {XK_a, XK_A, false, 'A'},
       {XK_q, XK_Q, false, 'Q'},
-      {XK_7, XK_ampersand, false, '7'},            // us
-      {XK_3, XK_section, false, '3'},              // de
-      {XK_ampersand, XK_1, false, '1'},            // fr
-      {XK_eacute, XK_2, false, '2'},               // fr
-      {XK_parenleft, XK_5, false, '5'},            // fr
-      {XK_agrave, XK_0, false, '0'},               // fr
+      {XK_7, XK_ampersand, false, '7'},  // us
+      {XK_3, XK_section, false, '3'},    // de
+      {XK_ampersand, XK_1, false, '1'},  // fr
+      {XK_eacute, XK_2, false, '2'},     // fr
+      {XK_parenleft, XK_5, false, '5'},  // fr
+      {XK_agrave, XK_0, false, '0'},     // fr
       {XK_space, XK_space, false, VK_SPACE},
       {XK_Escape, NoSymbol, false, VK_ESCAPE},
       {XK_Return, NoSymbol, false, VK_RETURN},

@@ -40,7 +40,8 @@ TEST(LoadTextureFatal, EndsWithTheMessageOfItsCause) {
       {"text.png", "this is not a picture", Report::undecodable, ""},
       {"cut.jpg", std::string("\xFF\xD8\xFF", 3), Report::undecodable, ""},
       // A BMP under another extension: SDL_image's BMP loader is never used.
-      {"bitmap.png", picturefixtures::bmpFile(2, 2, picturefixtures::Bytes(12, 0x80)), Report::undecodable, ""},
+      {"bitmap.png", picturefixtures::bmpFile(2, 2, picturefixtures::Bytes(12, 0x80)),
+       Report::undecodable, ""},
       // A BMP of 7 bits per pixel (SDL_image makes one-byte pixels without a palette).
       {"seven-bits.png",
        testsupport::readFile(

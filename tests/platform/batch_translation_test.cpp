@@ -63,7 +63,7 @@ TEST(BatchToShellScript, QuotesEverythingButSeparatorsRedirectionsAndWildcards) 
       {"\"*\" x", "'*' 'x'"},  // the program never
       {"(a & b) > out", "( 'a' ; 'b' ) >'out'"},
       {"(p > out.txt) & q", "( 'p' >'out.txt' ) ; 'q'"},  // ')' ends the file and the group
-      {"p (x) y)", "'p' '(x)' 'y)'"},  // parentheses inside a command are text
+      {"p (x) y)", "'p' '(x)' 'y)'"},                     // parentheses inside a command are text
       {"p a\\\"b \"\" \"c\"\"d\"", "'p' 'a\"b' '' 'c\"d'"},
       {"\"prog name\" arg", "'prog name' 'arg'"},
       {"p a &&", "'p' 'a' && ;"},  // never joined to the next line

@@ -30,10 +30,10 @@ Bytes bytesOfFile(const std::string& path) {
 Bytes encodedTone(TempDir& folder, const std::string& name, int ms, int hz) {
   const std::string wav = folder.file(name + ".wav");
   const std::string ogg = folder.file(name + ".ogg");
-  const std::string command = "sox -n -r 22050 -c 1 -b 16 -e signed-integer '" + wav +
-                              "' synth " + std::to_string(ms / 1000.0) + " sine " +
-                              std::to_string(hz) + " 2>/dev/null && oggenc -Q -o '" + ogg +
-                              "' '" + wav + "' 2>/dev/null";
+  const std::string command = "sox -n -r 22050 -c 1 -b 16 -e signed-integer '" + wav + "' synth " +
+                              std::to_string(ms / 1000.0) + " sine " + std::to_string(hz) +
+                              " 2>/dev/null && oggenc -Q -o '" + ogg + "' '" + wav +
+                              "' 2>/dev/null";
   if (std::system(command.c_str()) != 0) return {};
   return bytesOfFile(ogg);
 }
@@ -171,7 +171,8 @@ TEST(OggPageCheck, KeptFindingsDecodeWithoutHarm) {
   TempDir folder;
   for (const char* name : findings) {
     SCOPED_TRACE(name);
-    const std::string path = testsupport::sourcePath(std::string("fuzz/corpus/sound_decoder/") + name);
+    const std::string path =
+        testsupport::sourcePath(std::string("fuzz/corpus/sound_decoder/") + name);
     ASSERT_TRUE(testsupport::fileIsThere(path));
     testsupport::ChildEnd end = testsupport::runInChild(
         folder.path(), [&] { decodeEveryWay(path); }, 60);

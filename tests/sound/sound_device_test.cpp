@@ -38,10 +38,10 @@ struct PlayRun {
 // Runs play_sound on file with the environment of a desktop session without a
 // runtime folder, plus settings (NAME=value words); bounded to 30 s.
 PlayRun playSound(const TempDir& folder, const std::string& file, const std::string& settings) {
-  const std::string command = "env -u SDL_AUDIODRIVER -u XDG_RUNTIME_DIR -u PULSE_SERVER " +
-                              settings + " timeout 30 " +
-                              quoted(testsupport::buildPath("play_sound")) + " " + quoted(file) +
-                              " >" + quoted(folder.file("out")) + " 2>" + quoted(folder.file("err"));
+  const std::string command =
+      "env -u SDL_AUDIODRIVER -u XDG_RUNTIME_DIR -u PULSE_SERVER " + settings + " timeout 30 " +
+      quoted(testsupport::buildPath("play_sound")) + " " + quoted(file) + " >" +
+      quoted(folder.file("out")) + " 2>" + quoted(folder.file("err"));
   const auto started = std::chrono::steady_clock::now();
   PlayRun run;
   run.status = std::system(command.c_str());
@@ -154,7 +154,8 @@ TEST(SoundDevice, ServerThatDoesNotAnswerIsGivenUpWithinASecond) {
   PrivateServer server(serverFolder, serverSocket);
   ASSERT_TRUE(server.ready()) << testsupport::readFile(serverFolder.file("server.log"));
   server.stop();
-  const PlayRun run = playSound(folder, tone, "PULSE_CLIENTCONFIG=" + clientConfig(serverFolder, serverSocket));
+  const PlayRun run =
+      playSound(folder, tone, "PULSE_CLIENTCONFIG=" + clientConfig(serverFolder, serverSocket));
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_LT(run.seconds, 2.5);
   EXPECT_NE(run.out.find("(silent output)"), std::string::npos) << run.out;
@@ -164,14 +165,16 @@ TEST(SoundDevice, ServerThatDoesNotAnswerIsGivenUpWithinASecond) {
 // A server named only by the client configuration's default-server, with no
 // runtime folder and no PULSE_SERVER: SDL plays through it.
 TEST(SoundDevice, ServerNamedOnlyInTheClientConfigurationIsPlayedThrough) {
-  if (!pulseaudioThere()) GTEST_SKIP() << "pulseaudio is not installed: no private server to play through";
+  if (!pulseaudioThere())
+    GTEST_SKIP() << "pulseaudio is not installed: no private server to play through";
   TempDir folder;
   const std::string tone = folder.file("tone.wav");
   writeToneWav(tone, 200);
   const std::string socketPath = folder.file("native");
   PrivateServer server(folder, socketPath);
   ASSERT_TRUE(server.ready()) << testsupport::readFile(folder.file("server.log"));
-  const PlayRun run = playSound(folder, tone, "PULSE_CLIENTCONFIG=" + clientConfig(folder, socketPath));
+  const PlayRun run =
+      playSound(folder, tone, "PULSE_CLIENTCONFIG=" + clientConfig(folder, socketPath));
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out.find("(silent output)"), std::string::npos) << run.out;
   EXPECT_EQ(run.err, "");

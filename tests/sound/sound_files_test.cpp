@@ -249,13 +249,13 @@ TEST(SoundFileHeaders, NoHeaderEndsTheProcess) {
             // A 62-byte file: RIFF, a 20-byte "fmt " chunk, a data chunk of 14 bytes.
             std::string fmt;
             putLittle(fmt, format, 2);
-            putLittle(fmt, 1, 2);       // channels
-            putLittle(fmt, 8000, 4);    // rate
-            putLittle(fmt, 4000, 4);    // bytes per second
-            putLittle(fmt, 256, 2);     // block align
-            putLittle(fmt, 4, 2);       // bits
-            putLittle(fmt, 2, 2);       // extra bytes
-            putLittle(fmt, 505, 2);     // samples per block
+            putLittle(fmt, 1, 2);     // channels
+            putLittle(fmt, 8000, 4);  // rate
+            putLittle(fmt, 4000, 4);  // bytes per second
+            putLittle(fmt, 256, 2);   // block align
+            putLittle(fmt, 4, 2);     // bits
+            putLittle(fmt, 2, 2);     // extra bytes
+            putLittle(fmt, 505, 2);   // samples per block
             for (int i = 0; i < field.bytes; ++i) {
               fmt[field.at + i] = static_cast<char>((field.value >> (8 * i)) & 0xFF);
             }
@@ -344,8 +344,8 @@ TEST_F(SoundFilesTest, SurroundChannelsGoToTheirSides) {
         files.push_back({folder.file("masked.wav"), 2});
       }
       if (oggenc) {
-        ASSERT_TRUE(run("oggenc -q 6 -o " + quoted(folder.file("surround.ogg")) + " " +
-                        quoted(plain)));
+        ASSERT_TRUE(
+            run("oggenc -q 6 -o " + quoted(folder.file("surround.ogg")) + " " + quoted(plain)));
         // Lossy: the level within 3 % (the LFE channel's low tone within 20 %).
         files.push_back({folder.file("surround.ogg"), (hz == 50 ? 0.2 : 0.03) * toneRms});
       }
@@ -481,8 +481,8 @@ TEST(SoundFileStreams, LongWavStreamIsReadAsItPlays) {
   writeSilentWav(folder.file("short.wav"), 2);
   const long shortPeak = peakOfStreaming(folder, folder.file("short.wav"));
   const long longPeak = peakOfStreaming(folder, folder.file("long.wav"));
-  EXPECT_LT(longPeak - shortPeak, 8L << 20) << "short " << (shortPeak >> 20) << " MiB, long "
-                                           << (longPeak >> 20) << " MiB";
+  EXPECT_LT(longPeak - shortPeak, 8L << 20)
+      << "short " << (shortPeak >> 20) << " MiB, long " << (longPeak >> 20) << " MiB";
 }
 
 }  // namespace

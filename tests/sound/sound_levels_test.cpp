@@ -35,8 +35,8 @@ class SoundLevelsTest : public ::testing::Test {
   // A mono tone of hz at rate, amplitude 16000 (-6 dBFS), seconds long.
   std::string writeLowTone(int rate, double hz, int seconds = 3) {
     std::string path = folder.file("low_" + std::to_string(rate) + ".wav");
-    testsupport::writeFile(path, wavBytes(rate, 1, 16, toneSamples(rate, 1, 16, rate * seconds, hz,
-                                                                   16000)));
+    testsupport::writeFile(
+        path, wavBytes(rate, 1, 16, toneSamples(rate, 1, 16, rate * seconds, hz, 16000)));
     return path;
   }
   // Game frames at 60 per second: the output moves on 1/60 s, then the sound system updates.
@@ -60,8 +60,8 @@ double loudestAbove2kHzDb(const std::vector<int16_t>& out, size_t from, size_t t
   double windowSum = 0;
   for (size_t i = 0; i < n; ++i) {
     double x = 2 * kPi * i / (n - 1);
-    double w = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) -
-               0.01168 * std::cos(3 * x);
+    double w =
+        0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
     windowSum += w;
     windowed[i] = w * out[(from + i) * 2] / 32768.0;
   }
@@ -120,7 +120,8 @@ TEST_F(SoundLevelsTest, FadeAndStopOfALowToneDoNotClick) {
     // The level falls through the fade and is silent after the stop.
     double early = 0, late = 0;
     for (size_t f = fadeFrom; f < fadeFrom + 2205; ++f) early = std::max(early, 1.0 * out[f * 2]);
-    for (size_t f = fadeFrom + 17640; f < fadeFrom + 19845; ++f) late = std::max(late, 1.0 * out[f * 2]);
+    for (size_t f = fadeFrom + 17640; f < fadeFrom + 19845; ++f)
+      late = std::max(late, 1.0 * out[f * 2]);
     EXPECT_GT(early, 12000);
     EXPECT_LT(late, 6000);
     for (size_t f = fadeFrom + 24255; f < out.size() / 2; ++f) ASSERT_EQ(out[f * 2], 0) << f;
@@ -170,23 +171,27 @@ TEST_F(SoundLevelsTest, PauseOnASharedRateIsHeardAtOnce) {
     SCOPED_TRACE(testing::Message() << rate << " Hz");
     const std::string low = writeLowTone(rate, 100);
     const std::string other = folder.file("other.wav");
-    testsupport::writeFile(other, wavBytes(rate, 1, 16, toneSamples(rate, 1, 16, rate * 3, 440, 12000)));
+    testsupport::writeFile(other,
+                           wavBytes(rate, 1, 16, toneSamples(rate, 1, 16, rate * 3, 440, 12000)));
     std::vector<int16_t> outputs[2];
     size_t pausedAt = 0;
     unsigned int moved = 0;
     for (int withOther = 0; withOther < 2; ++withOther) {
-      ASSERT_EQ(FMOD_System_Init(sound->system, FMOD_MAX_CHANNELS, FMOD_INIT_NORMAL, nullptr), FMOD_OK);
+      ASSERT_EQ(FMOD_System_Init(sound->system, FMOD_MAX_CHANNELS, FMOD_INIT_NORMAL, nullptr),
+                FMOD_OK);
       FMOD_SOUND* sounds[2] = {};
       FMOD_CHANNEL* channels[2] = {};
       for (int i = 0; i <= withOther; ++i) {
         ASSERT_EQ(FMOD_System_CreateSound(sound->system, (i == 0 ? low : other).c_str(),
                                           FMOD_DEFAULT, nullptr, &sounds[i]),
                   FMOD_OK);
-        ASSERT_EQ(FMOD_System_PlaySound(sound->system, FMOD_CHANNEL_FREE, sounds[i], 1, &channels[i]),
-                  FMOD_OK);
+        ASSERT_EQ(
+            FMOD_System_PlaySound(sound->system, FMOD_CHANNEL_FREE, sounds[i], 1, &channels[i]),
+            FMOD_OK);
       }
       heard().clear();
-      for (int i = 0; i <= withOther; ++i) ASSERT_EQ(FMOD_Channel_SetPaused(channels[i], 0), FMOD_OK);
+      for (int i = 0; i <= withOther; ++i)
+        ASSERT_EQ(FMOD_Channel_SetPaused(channels[i], 0), FMOD_OK);
       letTimePass(300);
       if (withOther) {
         unsigned int before = 0, after = 0;

@@ -6,12 +6,11 @@
 #include "sound/sound_system.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -258,8 +257,8 @@ std::string adpcmWithoutBlockAlign() {
   putLittle(bytes, 54, 4);
   bytes += "WAVEfmt ";
   putLittle(bytes, 20, 4);
-  for (uint32_t value : {0x0011u, 1u}) putLittle(bytes, value, 2);  // IMA ADPCM, mono
-  for (uint32_t value : {8000u, 4000u}) putLittle(bytes, value, 4);  // rate, bytes per second
+  for (uint32_t value : {0x0011u, 1u}) putLittle(bytes, value, 2);       // IMA ADPCM, mono
+  for (uint32_t value : {8000u, 4000u}) putLittle(bytes, value, 4);      // rate, bytes per second
   for (uint32_t value : {0u, 4u, 2u, 505u}) putLittle(bytes, value, 2);  // block align 0
   bytes += "data";
   putLittle(bytes, 14, 4);
@@ -330,7 +329,7 @@ TEST_F(SoundSystemTest, StreamsPlayInRealTime) {
     });
   }
   ASSERT_FALSE(isPlaying) << "still playing after 30 s";
-  EXPECT_GE(wholeMs(poll.after - started.before), 299);     // ended no sooner than its length
+  EXPECT_GE(wholeMs(poll.after - started.before), 299);      // ended no sooner than its length
   EXPECT_LE(wholeMs(previous.before - started.after), 300);  // and was playing until then
 
   sound->openStream(1, folder.file("short.wav"));

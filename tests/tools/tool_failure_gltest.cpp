@@ -16,9 +16,9 @@ namespace {
 using testsupport::fileIsThere;
 using testsupport::TempDir;
 using testsupport::writeFile;
+using tooltest::ChildEnd;
 using tooltest::kDejaVuSans;
 using tooltest::runTool;
-using tooltest::ChildEnd;
 
 const char kBadFont[] = "FT_New_Face failed (there is probably a problem with your font file)";
 
@@ -48,9 +48,9 @@ TEST(ToolFailuresOnADisplay, AMissingOrBrokenFontIsPrinted) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     if (!c.missing) writeFile(dir.file(c.name), c.bytes);
-    expectPrintedFailure(runTool(dir.path(), "font_preview", {c.name, "20", "text"}),
-                         std::string("font_preview: Cannot load the font ") + c.name + ": " + kBadFont + "\n",
-                         dir);
+    expectPrintedFailure(
+        runTool(dir.path(), "font_preview", {c.name, "20", "text"}),
+        std::string("font_preview: Cannot load the font ") + c.name + ": " + kBadFont + "\n", dir);
     expectPrintedFailure(runTool(dir.path(), "atlas_builder", {c.name, "20", "out"}),
                          std::string("atlas_builder: ") + kBadFont + "\n", dir);
   }
@@ -93,9 +93,9 @@ TEST(ToolFontLeaks, AtlasBuilderLeavesNoDefiniteLeakFromItsFont) {
   TempDir dir;
   std::string program = testsupport::buildPath("atlas_builder");
   ChildEnd end = runTool(dir.path(), "/usr/bin/valgrind",
-                        {"--leak-check=full", "--num-callers=40", "--log-file=valgrind.txt",
-                         program, kDejaVuSans, "12", "out"},
-                        240);
+                         {"--leak-check=full", "--num-callers=40", "--log-file=valgrind.txt",
+                          program, kDejaVuSans, "12", "out"},
+                         240);
   ASSERT_TRUE(end.exitedNormally) << "signal " << end.signal;
   ASSERT_EQ(end.exitStatus, 0) << end.errors;
   std::string report = testsupport::readFile(dir.file("valgrind.txt"));

@@ -629,7 +629,7 @@ TEST_F(FileOperations, BatchLinesActAsTheBatchLanguageReadsThem) {
   EXPECT_EQ(readFile("work/echo.txt"), "C:\\new\\temp -n a\\cb\n");
   EXPECT_EQ(readFile("work/dash.txt"), "-n\n");
   EXPECT_EQ(readFile("work/off.txt"), "");
-  EXPECT_EQ(readFile("work/stars.out"), "*.txt\n");  // echo expands no wildcard
+  EXPECT_EQ(readFile("work/stars.out"), "*.txt\n");    // echo expands no wildcard
   EXPECT_EQ(readFile("work/group.txt"), "grouped\n");  // ')' closes the group after the file
   EXPECT_EQ(readFile("work/after.txt"), "after\n");
   EXPECT_FALSE(fileIsThere("work/nul"));
@@ -681,21 +681,21 @@ TEST_F(FileOperations, SeparatorsAndRedirectionsOfTheCallerStillAct) {
   mkdir("work", 0700);
   writeFile("work/p1.md", "");
   writeFile("work/p2.md", "");
-  fileTools.runCommands("work",
-                        {"echo one > a.txt & echo two > b.txt", "false || echo three >> a.txt",
-                         "true && echo four | cat >> b.txt", "ls no-such-file 2> err.txt",
-                         "(echo five & echo six) > c.txt", "cat < a.txt > d.txt 2>&1",
-                         "echo *.md \"*.md\" > e.txt", "ls *.md \"*.md\" > f.txt 2> g.txt",
-                         "mv a.txt done.txt"},
-                        false);
+  fileTools.runCommands(
+      "work",
+      {"echo one > a.txt & echo two > b.txt", "false || echo three >> a.txt",
+       "true && echo four | cat >> b.txt", "ls no-such-file 2> err.txt",
+       "(echo five & echo six) > c.txt", "cat < a.txt > d.txt 2>&1", "echo *.md \"*.md\" > e.txt",
+       "ls *.md \"*.md\" > f.txt 2> g.txt", "mv a.txt done.txt"},
+      false);
   EXPECT_EQ(waitForFileText("work/done.txt"), "one\nthree\n");
   EXPECT_EQ(readFile("work/b.txt"), "two\nfour\n");
   EXPECT_FALSE(readFile("work/err.txt").empty());
   EXPECT_EQ(readFile("work/c.txt"), "five\nsix\n");
   EXPECT_EQ(readFile("work/d.txt"), "one\nthree\n");
-  EXPECT_EQ(readFile("work/e.txt"), "*.md *.md\n");  // echo prints its words as they are
-  EXPECT_EQ(readFile("work/f.txt"), "p1.md\np2.md\n");   // a program gets the names
-  EXPECT_FALSE(readFile("work/g.txt").empty());          // and "*.md" itself, quoted
+  EXPECT_EQ(readFile("work/e.txt"), "*.md *.md\n");     // echo prints its words as they are
+  EXPECT_EQ(readFile("work/f.txt"), "p1.md\np2.md\n");  // a program gets the names
+  EXPECT_FALSE(readFile("work/g.txt").empty());         // and "*.md" itself, quoted
 }
 
 // Every byte but the line ends and the quote itself, in a quoted argument: the
