@@ -32,6 +32,9 @@ start_own_server
 # Folders made read-only by the check; root ignores permissions, so for root the
 # folder is made immutable instead. Undone at the end.
 read_only=""
+make_writable() {
+  if [ "$(id -u)" -eq 0 ]; then chattr -i "$1"; else chmod u+w "$1"; fi
+}
 make_read_only() {
   if [ "$(id -u)" -eq 0 ]; then chattr +i "$1"; else chmod a-w "$1"; fi
   read_only="$read_only
@@ -89,12 +92,12 @@ export XDG_DATA_HOME="$xdg"
 # --- the prepared folder, read-only: the game starts all the same ----------------
 make_read_only "$xdg/zentrova"
 title_then_escape "read-only folder" "$prefix/bin/zentrova"
-chattr -i "$xdg/zentrova" 2>/dev/null || chmod u+w "$xdg/zentrova"
+make_writable "$xdg/zentrova"
 printf 'left by an earlier run' >"$xdg/zentrova/ERROR.txt"
 make_read_only "$xdg/zentrova"
 title_then_escape "read-only folder with a report" "$prefix/bin/zentrova" \
   "zentrova: cannot remove the report an earlier run left in $xdg/zentrova/ERROR.txt; it is not this run's"
-chattr -i "$xdg/zentrova" 2>/dev/null || chmod u+w "$xdg/zentrova"
+make_writable "$xdg/zentrova"
 rm -f "$xdg/zentrova/ERROR.txt"
 
 # --- no display: one clear line before anything else -------------------------------
