@@ -92,13 +92,14 @@ after_space=$(count_colour fired.png "$shot" 24 250 188 "$strip_y")
 
 # --- move right ---------------------------------------------------------------------------
 # Right held until the ship has left its start and is seen further right (up to 20 s).
+# The band reaches past the ship's right limit (634), where a slow poll may find it.
 moved_right() {
   [ "$(count_colour moved.png "$ship" 60 40 170 "$ship_y")" -lt 5 ] &&
-    [ "$(count_colour moved.png "$ship" 300 40 320 "$ship_y")" -gt 20 ]
+    [ "$(count_colour moved.png "$ship" 360 40 320 "$ship_y")" -gt 20 ]
 }
 press_until 20 Right shows moved.png moved_right || true
 left_behind=$(count_colour moved.png "$ship" 60 40 170 "$ship_y")
-further_right=$(count_colour moved.png "$ship" 300 40 320 "$ship_y")
+further_right=$(count_colour moved.png "$ship" 360 40 320 "$ship_y")
 [ "$left_behind" -lt 5 ] || fail "the ship is still at its start: $left_behind pixels"
 [ "$further_right" -gt 20 ] || fail "the ship is not further right: $further_right pixels"
 
