@@ -248,7 +248,8 @@ DecodeStatus SoundDecoder::open(const char* path) {
     std::fclose(file);
     return DecodeStatus::badFormat;
   }
-  if (kindOf(head, headBytes) == FileKind::ogg) {
+  const FileKind kind = kindOf(head, headBytes);
+  if (kind == FileKind::ogg) {
     std::vector<unsigned char> bytes;
     const bool read = std::fseek(file, 0, SEEK_SET) == 0 && readWholeFile(file, bytes);
     std::fclose(file);
@@ -256,7 +257,7 @@ DecodeStatus SoundDecoder::open(const char* path) {
   }
   sampleSource_.file = file;  // read as it plays, closed with the decoder
   sampleSource_.size = size;
-  if (kindOf(head, headBytes) == FileKind::wav && !mendWavChunks(sampleSource_)) {
+  if (kind == FileKind::wav && !mendWavChunks(sampleSource_)) {
     return DecodeStatus::badFormat;
   }
   return openSampleFile();

@@ -30,16 +30,21 @@ bool channelPlaying(FMOD_CHANNEL* channel) {
   return playing != 0;
 }
 
+// Starts the slot's sound on a free channel at volume, into channel; started paused
+// so the volume is set before the first frame is heard.
+void startAtVolume(int slot, float volume, FMOD_CHANNEL*& channel) {
+  soundSystem.checkResult(FMOD_System_PlaySound(soundSystem.system, FMOD_CHANNEL_FREE,
+                                                SoundSystem::sounds[slot], 1, &channel));
+  soundSystem.checkResult(FMOD_Channel_SetVolume(channel, volume));
+  soundSystem.checkResult(FMOD_Channel_SetPaused(channel, 0));
+}
+
 }  // namespace
 
 FMOD_CHANNEL* playLoadedSound(int slot, float volume) {
   requireSoundIn(slot);
   FMOD_CHANNEL* channel = nullptr;
-  // Started paused so the volume is set before the first frame is heard.
-  soundSystem.checkResult(FMOD_System_PlaySound(soundSystem.system, FMOD_CHANNEL_FREE,
-                                                SoundSystem::sounds[slot], 1, &channel));
-  soundSystem.checkResult(FMOD_Channel_SetVolume(channel, volume));
-  soundSystem.checkResult(FMOD_Channel_SetPaused(channel, 0));
+  startAtVolume(slot, volume, channel);
   return channel;
 }
 
@@ -82,11 +87,7 @@ void StreamLoops::update() {
     if (!looping[slot] || SoundSystem::sounds[slot] == nullptr) continue;
     if (channelPlaying(SoundSystem::channels[slot])) continue;
     // Played to its end: the channel is gone, so the stream starts on a new one,
-    // paused until it has the volume it was given.
-    FMOD_CHANNEL*& channel = SoundSystem::channels[slot];
-    soundSystem.checkResult(FMOD_System_PlaySound(soundSystem.system, FMOD_CHANNEL_FREE,
-                                                  SoundSystem::sounds[slot], 1, &channel));
-    soundSystem.checkResult(FMOD_Channel_SetVolume(channel, volume[slot]));
-    soundSystem.checkResult(FMOD_Channel_SetPaused(channel, 0));
+    // with the volume it was given.
+    startAtVolume(slot, volume[slot], SoundSystem::channels[slot]);
   }
 }

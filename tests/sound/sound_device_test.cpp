@@ -25,8 +25,6 @@ namespace {
 
 const char kHungLine[] = "sound: the sound server does not answer; sounds play silently\n";
 
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
-
 bool pulseaudioThere() { return std::system("command -v pulseaudio >/dev/null 2>&1") == 0; }
 
 struct PlayRun {

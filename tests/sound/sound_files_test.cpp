@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ogg_page_check.h"
 #include "platform/sound_decoder.h"
 #include "platform/sound_library.h"
 #include "platform/sound_library_testing.h"
@@ -37,8 +38,6 @@ bool run(const std::string& command) {
   return std::system(("timeout 60 " + command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-std::string quoted(const std::string& path) { return "'" + path + "'"; }
-
 std::vector<int16_t> rawSamples(const std::string& path) {
   std::string raw = testsupport::readFile(path);
   std::vector<int16_t> samples(raw.size() / 2);
@@ -52,16 +51,8 @@ std::vector<int16_t> soxReference(const std::string& path, const std::string& ra
   return rawSamples(raw);
 }
 
-class SoundFilesTest : public ::testing::Test {
+class SoundFilesTest : public SilentLibraryTest {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(FMOD_System_Create(&system), FMOD_OK);
-    ASSERT_EQ(FMOD_System_Init(system, FMOD_MAX_CHANNELS, FMOD_INIT_NORMAL, nullptr), FMOD_OK);
-    ASSERT_TRUE(soundOutputIsSilent());  // SDL_AUDIODRIVER=dummy
-    takeControlOfOutput();
-  }
-  void TearDown() override { releaseOutput(); }
-
   // Plays path whole or as a stream from its start to its end (at most ms) and returns its length
   // in ms and the frames heard.
   std::vector<int16_t> playThrough(const std::string& path, FMOD_MODE mode, int ms,
@@ -84,7 +75,6 @@ class SoundFilesTest : public ::testing::Test {
   }
 
   TempDir folder;
-  FMOD_SYSTEM* system = nullptr;
 };
 
 // Samples of two outputs agree within tolerance, and so do their lengths.
@@ -373,21 +363,13 @@ bool makeOgg(const std::string& path, int rate, double seconds, int hz) {
          run("oggenc -Q -q 4 -o " + quoted(path) + " " + quoted(wav));
 }
 
-uint32_t oggCrc(const std::string& page) {
-  uint32_t crc = 0;
-  for (unsigned char byte : page) {
-    crc ^= static_cast<uint32_t>(byte) << 24;
-    for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
-  }
-  return crc;
-}
-
 // Sets the granule position of the last page of an Ogg file and mends its checksum.
 std::string withLastGranule(std::string bytes, uint64_t granule) {
   const size_t last = bytes.rfind("OggS");
   for (int i = 0; i < 8; ++i) bytes[last + 6 + i] = static_cast<char>((granule >> (8 * i)) & 0xFF);
   setLittle32(bytes, last + 22, 0);
-  setLittle32(bytes, last + 22, oggCrc(bytes.substr(last)));
+  const auto* page = reinterpret_cast<const unsigned char*>(bytes.data()) + last;
+  setLittle32(bytes, last + 22, oggChecksum(page, bytes.size() - last));
   return bytes;
 }
 

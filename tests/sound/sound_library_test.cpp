@@ -24,16 +24,8 @@ using testsupport::TempDir;
 
 namespace {
 
-class SoundLibraryTest : public ::testing::Test {
+class SoundLibraryTest : public SilentLibraryTest {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(FMOD_System_Create(&system), FMOD_OK);
-    ASSERT_EQ(FMOD_System_Init(system, FMOD_MAX_CHANNELS, FMOD_INIT_NORMAL, nullptr), FMOD_OK);
-    ASSERT_TRUE(soundOutputIsSilent());  // SDL_AUDIODRIVER=dummy
-    takeControlOfOutput();
-  }
-  void TearDown() override { releaseOutput(); }
-
   FMOD_SOUND* create(const std::string& path, FMOD_MODE mode = FMOD_DEFAULT) {
     FMOD_SOUND* sound = nullptr;
     EXPECT_EQ(FMOD_System_CreateSound(system, path.c_str(), mode, nullptr, &sound), FMOD_OK);
@@ -64,7 +56,6 @@ class SoundLibraryTest : public ::testing::Test {
   }
 
   TempDir folder;
-  FMOD_SYSTEM* system = nullptr;
 };
 
 // Frames up to and including the last one that is not silent.
