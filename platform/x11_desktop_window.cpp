@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/desktop_window.h"
+#include "platform/program_location.h"
 #include "platform/x11_private.h"
 
 namespace {
@@ -135,10 +136,7 @@ bool appendIcon(const std::string& path, std::vector<long>& icon) {
 }
 
 std::string executableFolder() {
-  char path[4096];
-  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return "";
-  std::string whole(path, static_cast<size_t>(length));
+  const std::string whole = programFilePath();
   size_t slash = whole.rfind('/');
   return slash == std::string::npos ? "" : whole.substr(0, slash);
 }
@@ -282,9 +280,7 @@ void refitFirstWindowOnceFramed() {
 }
 
 std::string programName() {
-  char path[4096];
-  ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  std::string name = length > 0 ? std::string(path, static_cast<size_t>(length)) : "";
+  std::string name = programFilePath();
   size_t slash = name.rfind('/');
   if (slash != std::string::npos) name = name.substr(slash + 1);
   return name.empty() ? "program" : name;

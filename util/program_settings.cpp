@@ -1,11 +1,9 @@
 #include "util/program_settings.h"
 
-#include <cstdio>
-
+#include "platform/file_replacement.h"
 #include "platform/native_path.h"
 #include "platform/program_location.h"
 #include "util/fatal_error.h"
-#include "util/file_records.h"
 #include "util/file_tools.h"
 #include "util/settings_file.h"
 #include "util/text_tools.h"
@@ -36,16 +34,9 @@ bool endsWithLineEnd(const std::string& bytes) {
   return bytes.empty() || bytes.back() == '\n' || bytes.back() == '\r';
 }
 
-// The bytes as the whole file at path, through a stream opened with writer.
-bool writeWhole(const std::string& path, const std::string& bytes) {
-  FileWriter writer;
-  bool written = writer.open(path) && writer.writeText(bytes, false);
-  return writer.close() == 0 && written;
-}
-
 // Adds "key = value" CR LF at the end of the file (created when missing), after
-// a line end of its own when the last line has none. The new content is written
-// beside the file first and renamed over it, so the old content stays whole until
+// a line end of its own when the last line has none. The new content replaces the
+// file whole (see platform/file_replacement.h), so the old content stays whole until
 // the new one is; where the folder takes no new file, the file is written in place.
 void appendSetting(const std::string& path, const std::string& key, const std::string& value) {
   std::string bytes;
@@ -54,14 +45,7 @@ void appendSetting(const std::string& path, const std::string& key, const std::s
   }
   if (!endsWithLineEnd(bytes)) bytes += "\r\n";
   bytes += key + " = " + value + "\r\n";
-  const std::string temporary = path + ".tmp";
-  if (writeWhole(temporary, bytes)) {
-    if (std::rename(nativePath(temporary).c_str(), nativePath(path).c_str()) == 0) return;
-    std::remove(nativePath(temporary).c_str());
-  } else if (fileTools.fileExists(temporary)) {
-    std::remove(nativePath(temporary).c_str());
-  }
-  if (!writeWhole(path, bytes)) fatalError("Error writing " + path);
+  if (!replaceFileWithBytes(nativePath(path), bytes)) fatalError("Error writing " + path);
 }
 
 }  // namespace
