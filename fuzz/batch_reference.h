@@ -51,6 +51,11 @@ inline std::string slashed(std::string path) {
   return path;
 }
 
+// A redirection's file as the shell gets it.
+inline std::string redirectionFile(const std::string& file) {
+  return asciiLower(file) == "nul" ? "/dev/null" : slashed(file);
+}
+
 // A batch line as the command interpreter reads it.
 inline std::string readLine(const std::string& rawLine, bool fromConsoleFile) {
   std::string line;
@@ -227,8 +232,7 @@ inline void lineTokens(const std::string& line, int& depth, std::vector<ShellTok
       if (file.empty()) {  // nothing behind this is compared; the line goes on for depth
         redirections.push_back({ShellToken::Kind::syntaxError, "", {}, {}});
       } else {
-        redirections.push_back(
-            shellwords::quotedWord(asciiLower(file) == "nul" ? "/dev/null" : slashed(file)));
+        redirections.push_back(shellwords::quotedWord(redirectionFile(file)));
       }
     } else if (ch == '(' && redirections.empty() &&
                command.find_first_not_of(" \t") == std::string::npos) {

@@ -126,11 +126,8 @@ void checkQuotedTextStaysQuoted(const std::string& input) {
   std::vector<ShellToken> expected = {quotedWord("p"), quotedWord(read), opToken(";"),
                                       quotedWord("q"), quotedWord(read)};
   if (!read.empty()) {
-    std::string file = read;
-    for (char& ch : file) ch = ch == '\\' ? '/' : ch;
-    if (batchref::asciiLower(read) == "nul") file = "/dev/null";
     expected.push_back(opToken(">"));
-    expected.push_back(quotedWord(file));
+    expected.push_back(quotedWord(batchref::redirectionFile(read)));
   }
   check(tokens == expected);
 }

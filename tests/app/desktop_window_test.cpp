@@ -14,11 +14,9 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "app/app.h"
 #include "app/glut_backend.h"
@@ -26,6 +24,7 @@
 #include "platform/desktop_window.h"
 #include "platform/win32_window.h"
 #include "platform/win32_window_testing.h"
+#include "tests/support/glut_x_session.h"
 #include "tests/support/private_x_server.h"
 
 namespace {
@@ -69,19 +68,7 @@ testsupport::PrivateXServer* server = nullptr;
 Display* other = nullptr;  // a second client: sets the work area, moves the pointer, resizes
 Window gameWindow = 0;
 
-void noFrame() {}
-
-// Runs GLUT's event handling until done() holds; false after 5 s.
-bool pumpUntil(const std::function<bool()>& done) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (std::chrono::steady_clock::now() < deadline) {
-    XSync(other, False);
-    glutMainLoopEvent();
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return false;
-}
+bool pumpUntil(const std::function<bool()>& done) { return glutx::pumpUntil(other, done); }
 
 void setWorkArea(long x, long y, long width, long height) {
   long area[4] = {x, y, width, height};
@@ -90,10 +77,7 @@ void setWorkArea(long x, long y, long width, long height) {
   XSync(other, False);
 }
 
-bool viewable(Window window) {
-  XWindowAttributes attributes;
-  return XGetWindowAttributes(other, window, &attributes) && attributes.map_state == IsViewable;
-}
+bool viewable(Window window) { return glutx::viewable(other, window); }
 
 class DesktopWindow : public ::testing::Test {
  protected:
@@ -106,19 +90,11 @@ class DesktopWindow : public ::testing::Test {
     other = XOpenDisplay(server->display().c_str());
     setWorkArea(0, 40, 1280, 600);
     app.createWindow(1024, 768, "desktop-window");
-    glutDisplayFunc(noFrame);
+    glutDisplayFunc(glutx::noFrame);
     gameWindow = glXGetCurrentDrawable();
     pumpUntil([] { return viewable(gameWindow); });
   }
-  static void TearDownTestSuite() {
-    if (other != nullptr) {
-      XCloseDisplay(other);
-      glutExit();
-    }
-    other = nullptr;
-    delete server;
-    server = nullptr;
-  }
+  static void TearDownTestSuite() { glutx::endSession(other, server); }
   void SetUp() override {
     if (other == nullptr) GTEST_SKIP() << "no Xvfb";
   }

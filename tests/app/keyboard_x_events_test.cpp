@@ -9,16 +9,15 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "app/glut_backend.h"
 #include "app/input.h"
 #include "platform/keyboard.h"
 #include "platform/keyboard_testing.h"
+#include "tests/support/glut_x_session.h"
 #include "tests/support/private_x_server.h"
 
 namespace {
@@ -29,19 +28,7 @@ Window gameWindow = 0;
 Window elsewhere = 0;  // another client's window that takes the focus
 unsigned long eventTime = 1;
 
-void noFrame() {}
-
-// Runs GLUT's event handling until done() holds; false after 5 s.
-bool pumpUntil(const std::function<bool()>& done) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (std::chrono::steady_clock::now() < deadline) {
-    XSync(other, False);
-    glutMainLoopEvent();
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return false;
-}
+bool pumpUntil(const std::function<bool()>& done) { return glutx::pumpUntil(other, done); }
 
 // Lets every event sent so far reach the window (a round trip through GLUT's connection).
 void settle() {
@@ -76,10 +63,7 @@ void focusOn(Window window) {
   settle();
 }
 
-bool viewable(Window window) {
-  XWindowAttributes attributes;
-  return XGetWindowAttributes(other, window, &attributes) && attributes.map_state == IsViewable;
-}
+bool viewable(Window window) { return glutx::viewable(other, window); }
 
 class KeyboardXEvents : public ::testing::Test {
  protected:
@@ -95,7 +79,7 @@ class KeyboardXEvents : public ::testing::Test {
     glutInitWindowSize(320, 240);
     glutCreateWindow("keyboard-x-events");
     installKeyboardCallbacks();
-    glutDisplayFunc(noFrame);
+    glutDisplayFunc(glutx::noFrame);
     gameWindow = glXGetCurrentDrawable();
     other = XOpenDisplay(server->display().c_str());
     elsewhere = XCreateSimpleWindow(other, DefaultRootWindow(other), 400, 0, 100, 100, 0, 0, 0);
@@ -103,15 +87,7 @@ class KeyboardXEvents : public ::testing::Test {
     pumpUntil([] { return viewable(gameWindow) && viewable(elsewhere); });
   }
   // The server goes with the suite, after GLUT has closed its connection to it.
-  static void TearDownTestSuite() {
-    if (other != nullptr) {
-      XCloseDisplay(other);
-      glutExit();
-    }
-    other = nullptr;
-    delete server;
-    server = nullptr;
-  }
+  static void TearDownTestSuite() { glutx::endSession(other, server); }
   void SetUp() override {
     if (other == nullptr) GTEST_SKIP() << "no Xvfb";
     focusOn(gameWindow);

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/support/large_files.h"
 #include "tests/support/test_support.h"
@@ -31,6 +32,18 @@ inline ChildEnd runBounded(const std::string& folder, const std::function<void()
 }
 
 inline bool runningAsRoot() { return geteuid() == 0; }
+
+// What another user may plant at name, one call each: a symbolic link to victim, a hard link
+// to it, and a symbolic link to nowhere (a file not there yet). Each gives 0 when made.
+inline std::vector<std::function<int()>> linksPlantedAt(const std::string& name,
+                                                        const std::string& victim,
+                                                        const std::string& nowhere) {
+  return {
+      [=] { return symlink(victim.c_str(), name.c_str()); },
+      [=] { return link(victim.c_str(), name.c_str()); },
+      [=] { return symlink(nowhere.c_str(), name.c_str()); },
+  };
+}
 
 // In a child: from root, become the user nobody (group nogroup, no others), so that
 // permissions apply; an ordinary user stays who it is. Exits with kChildNoUser on failure.

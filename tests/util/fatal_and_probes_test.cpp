@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <functional>
 #include <optional>
 
 #include "tests/support/hostile_rig.h"
@@ -111,12 +110,7 @@ TEST(FatalError, ALinkPlantedAtTheReportIsReplacedNeverWrittenThrough) {
   const std::string nowhere = folder.file("elsewhere/made.txt");
   ASSERT_EQ(mkdir(folder.file("elsewhere").c_str(), 0700), 0);
   testsupport::writeFile(victim, "precious");
-  const std::function<int()> plants[] = {
-      [&] { return symlink(victim.c_str(), report.c_str()); },
-      [&] { return link(victim.c_str(), report.c_str()); },
-      [&] { return symlink(nowhere.c_str(), report.c_str()); },
-  };
-  for (const auto& plant : plants) {
+  for (const auto& plant : testsupport::linksPlantedAt(report, victim, nowhere)) {
     ASSERT_EQ(plant(), 0);
     ChildEnd end = runInChild(
         folder.path(), [] { fatalError("the reason"); }, 10);

@@ -544,12 +544,8 @@ TEST_F(FileOperations, RunCommandsIsFatalWhenTheBatchFileCannotBeWritten) {
 TEST_F(FileOperations, ALinkPlantedAtTheBatchFileIsReplacedNeverWrittenThrough) {
   mkdir("elsewhere", 0700);
   writeFile("victim.txt", "precious");
-  const std::function<int()> plants[] = {
-      [] { return symlink("victim.txt", "LastCommand.bat"); },
-      [] { return link("victim.txt", "LastCommand.bat"); },
-      [] { return symlink("elsewhere/made.txt", "LastCommand.bat"); },
-  };
-  for (const auto& plant : plants) {
+  for (const auto& plant :
+       testsupport::linksPlantedAt("LastCommand.bat", "victim.txt", "elsewhere/made.txt")) {
     ASSERT_EQ(plant(), 0);
     fileTools.runCommand("", "echo caf\xE9 > out.tmp & mv out.tmp out.txt", false);
     EXPECT_EQ(waitForFileText("out.txt"), "caf\xE9\n");

@@ -273,10 +273,6 @@ TEST(SettingsStorage, AFileTooLargeToReadWholeIsNeverTakenForEmpty) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 #if defined(__x86_64__)
 const unsigned kAuditArch = AUDIT_ARCH_X86_64;
 #elif defined(__aarch64__)
