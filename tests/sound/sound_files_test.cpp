@@ -18,6 +18,7 @@
 #include "platform/sound_decoder.h"
 #include "platform/sound_library.h"
 #include "platform/sound_library_testing.h"
+#include "tests/sound/silent_library_test.h"
 #include "tests/sound/sound_fixtures.h"
 #include "tests/support/test_support.h"
 #include "util/fatal_error.h"

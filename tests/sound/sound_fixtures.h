@@ -1,6 +1,6 @@
 // Sound fixtures for the sound tests: PCM WAV files of a sine tone (any rate,
 // channel count and 8 or 16 bits), the samples they hold, a controlled clock and
-// a recorder for the silent output, a test fixture of the sound library on it,
+// a recorder for the silent output,
 // calls bracketed by readings of the real clock, and Ogg Vorbis files of
 // a tone encoded with libvorbisenc. The encoder is not linked into the tests, so
 // it is opened at run time (dlopen of the Debian runtime libraries); when it
@@ -8,7 +8,6 @@
 #pragma once
 
 #include <dlfcn.h>
-#include <gtest/gtest.h>
 #include <ogg/ogg.h>
 #include <time.h>
 #include <vorbis/vorbisenc.h>
@@ -112,21 +111,6 @@ inline void letTimePass(int ms) {
   fakeNowNs() += int64_t{ms} * 1000000;
   soundOutputFramesMixed();  // the silent output catches up
 }
-
-// Tests of the sound library itself: a system started with every channel, the
-// silent output (SDL_AUDIODRIVER=dummy) on the controlled clock and recorded.
-class SilentLibraryTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(FMOD_System_Create(&system), FMOD_OK);
-    ASSERT_EQ(FMOD_System_Init(system, FMOD_MAX_CHANNELS, FMOD_INIT_NORMAL, nullptr), FMOD_OK);
-    ASSERT_TRUE(soundOutputIsSilent());  // SDL_AUDIODRIVER=dummy
-    takeControlOfOutput();
-  }
-  void TearDown() override { releaseOutput(); }
-
-  FMOD_SYSTEM* system = nullptr;
-};
 
 // A path quoted for the shell.
 inline std::string quoted(const std::string& path) { return "'" + path + "'"; }
