@@ -210,9 +210,7 @@ void drawWindowBackgroundAroundField() {
     drawSpriteFromCorner(background, 0, 0, 1, 1);
     return;
   }
-  setSpriteBlend(background.blend);
-  if (background.texture != -1)
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(background.texture));
+  bindSprite(background);
   const float width = static_cast<float>(background.width);
   const float height = static_cast<float>(background.height);
   drawBackgroundPart(background, 0, top, width, height);      // above the field

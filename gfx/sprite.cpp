@@ -13,12 +13,12 @@ void setSpriteBlend(bool on) {
   }
 }
 
-namespace {
-
 void bindSprite(const Sprite& s) {
   setSpriteBlend(s.blend);
   if (s.texture != -1) glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(s.texture));
 }
+
+namespace {
 
 // Texture row 0 (the picture's top row) goes to the top edge.
 void emitQuad(float left, float right, float bottom, float top) {

@@ -29,6 +29,9 @@ extern Sprite spriteTable[kSpriteSlotCount];
 
 // on: GL_BLEND with source alpha over one minus source alpha; off: no blending.
 void setSpriteBlend(bool on);
+// The sprite's blend state (setSpriteBlend) and its texture bound, as both draws
+// below start; for quads of a sprite drawn by the caller.
+void bindSprite(const Sprite& s);
 // One textured quad of width*scaleX by height*scaleY centred on (x, y).
 void drawSpriteCentred(const Sprite& s, float x, float y, float scaleX, float scaleY);
 // One textured quad of width*scaleX by height*scaleY with lower-left corner (x, y).

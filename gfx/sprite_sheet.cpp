@@ -112,6 +112,19 @@ void readSheetDescription(TextReader& reader, SpriteSheet& sheet) {
   }
 }
 
+void replaceSheetDescription(TextReader& reader, SpriteSheet& sheet) {
+  // The maxima start again; the cells keep what they hold.
+  sheet.maxCellWidth = 0;
+  sheet.maxLineHeight = 0;
+  sheet.maxDescent = 0;
+  sheet.maxAscent = 0;
+  readSheetDescription(reader, sheet);
+  if (sheet.texture != 0) {
+    glDeleteTextures(1, &sheet.texture);
+    sheet.texture = 0;
+  }
+}
+
 void initSheetTable() {
   for (SpriteSheet& sheet : sheetTable) sheet = SpriteSheet{};
 }
@@ -127,20 +140,10 @@ bool loadSpriteSheet(SpriteSheet& sheet, const std::string& name) {
   {
     TextReader reader;
     reader.open(descriptionPath);
-    // The maxima start again; the cells keep what they hold.
-    sheet.maxCellWidth = 0;
-    sheet.maxLineHeight = 0;
-    sheet.maxDescent = 0;
-    sheet.maxAscent = 0;
-    readSheetDescription(reader, sheet);
+    replaceSheetDescription(reader, sheet);
   }
 
-  // The previous atlas texture is dropped, then the atlas becomes a brightness-alpha
-  // texture and gives its size.
-  if (sheet.texture != 0) {
-    glDeleteTextures(1, &sheet.texture);
-    sheet.texture = 0;
-  }
+  // The atlas becomes a brightness-alpha texture and gives its size.
   sheet.texture = bmpTexture(atlasPath, BmpAlpha::brightness, sheet.atlasWidth, sheet.atlasHeight);
   return true;
 }

@@ -69,3 +69,9 @@ bool loadSpriteSheet(SpriteSheet& sheet, const std::string& name);
 // cursor into the sheet's cells, raising the four maxima. Never fails; stops at
 // the end of the text (its size or a zero byte).
 void readSheetDescription(TextReader& reader, SpriteSheet& sheet);
+
+// The first step of every sheet load (loadSpriteSheet, and text/atlas_sheet.h for
+// an atlas in memory): the four maxima set back to 0, the description scanned
+// from the reader (readSheetDescription), and the previous atlas texture given
+// back (texture 0), ready for the new one.
+void replaceSheetDescription(TextReader& reader, SpriteSheet& sheet);

@@ -38,15 +38,7 @@ void loadSheetFromAtlas(SpriteSheet& sheet, const GlyphAtlas& atlas) {
   {
     TextReader reader;
     reader.openBytes(atlas.description.data(), atlas.description.size());
-    sheet.maxCellWidth = 0;
-    sheet.maxLineHeight = 0;
-    sheet.maxDescent = 0;
-    sheet.maxAscent = 0;
-    readSheetDescription(reader, sheet);
-  }
-  if (sheet.texture != 0) {
-    glDeleteTextures(1, &sheet.texture);
-    sheet.texture = 0;
+    replaceSheetDescription(reader, sheet);
   }
   const std::vector<unsigned char> rgba = brightnessRgba(atlas);
   glGenTextures(1, &sheet.texture);

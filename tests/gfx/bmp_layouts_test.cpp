@@ -16,12 +16,15 @@
 #include <vector>
 
 #include "gfx/bmp_reader.h"
+#include "tests/gfx/bmp_fixtures.h"
 #include "tests/gfx/memory_fixtures.h"
 #include "tests/support/picture_fixtures.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
+using bmpfixtures::Picture;
+using bmpfixtures::readPicture;
 using picturefixtures::Bytes;
 using testsupport::ChildEnd;
 using testsupport::runInChild;
@@ -146,21 +149,6 @@ LayoutFields layoutOf(const std::string& file) {
 std::ostream& operator<<(std::ostream& out, const LayoutFields& f) {
   return out << "header " << f.headerSize << ", " << f.bits << " bits, compression "
              << f.compression;
-}
-
-struct Picture {
-  Bytes rgb;
-  int32_t width = -1;
-  int32_t height = -1;
-};
-
-Picture readPicture(const std::string& path) {
-  Picture picture;
-  unsigned char* pixels = nullptr;
-  readBmp(path, pixels, picture.width, picture.height, 3);
-  picture.rgb.assign(pixels, pixels + 3 * picture.width * picture.height);
-  std::free(pixels);
-  return picture;
 }
 
 // The file read by readBmp, by decodeBmp from memory and by the size probe gives

@@ -14,12 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/gfx/bmp_fixtures.h"
 #include "tests/gfx/memory_fixtures.h"
 #include "tests/support/picture_fixtures.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
+using bmpfixtures::Picture;
+using bmpfixtures::readPicture;
 using memoryfixtures::kMiB;
 using memoryfixtures::runMeasured;
 using picturefixtures::bmpHeader;
@@ -28,21 +31,6 @@ using testsupport::ChildEnd;
 using testsupport::runInChild;
 using testsupport::TempDir;
 using testsupport::writeFile;
-
-struct Picture {
-  Bytes rgb;
-  int32_t width = -1;
-  int32_t height = -1;
-};
-
-Picture readPicture(const std::string& path) {
-  Picture picture;
-  unsigned char* pixels = nullptr;
-  readBmp(path, pixels, picture.width, picture.height, 3);
-  picture.rgb.assign(pixels, pixels + 3 * picture.width * picture.height);
-  std::free(pixels);
-  return picture;
-}
 
 class BmpReaderTest : public ::testing::Test {
  protected:

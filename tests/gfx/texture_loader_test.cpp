@@ -124,17 +124,24 @@ int threadCount() {
   return count;
 }
 
+// A 1500 x 1500 RGBA PNG at path, byte i being i * step % modulus: large enough
+// that its decoding outlasts what a test does right after starting a preloader.
+bool writeSlowPng(const std::string& path, size_t step, size_t modulus) {
+  const int side = 1500;
+  picturefixtures::Bytes pixels(static_cast<size_t>(side) * side * 4);
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    pixels[i] = static_cast<unsigned char>(i * step % modulus);
+  }
+  return picturefixtures::writePng(path, side, side, 4, pixels);
+}
+
 // Pictures are decoded ahead on threads only where another processor can run
 // them: a process held to one processor starts none (loadTexture decodes there).
 // The threads end with the preloader, even when none of its pictures was taken.
 TEST(PicturePreloader, StartsThreadsOnlyWithMoreThanOneProcessorAndEndsThem) {
   TempDir dir;
   const std::string png = dir.file("ahead.png");
-  // Large enough that its decoding outlasts the thread count taken right after.
-  const int side = 1500;
-  picturefixtures::Bytes pixels(static_cast<size_t>(side) * side * 4);
-  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>(i * 7 % 251);
-  ASSERT_TRUE(picturefixtures::writePng(png, side, side, 4, pixels));
+  ASSERT_TRUE(writeSlowPng(png, 7, 251));
   cpu_set_t usable;
   CPU_ZERO(&usable);
   ASSERT_EQ(sched_getaffinity(0, sizeof usable, &usable), 0);
@@ -180,10 +187,7 @@ TEST(PicturePreloader, StartsThreadsOnlyWithMoreThanOneProcessorAndEndsThem) {
 TEST(PicturePreloader, FatalEndWhileDecodingEndsAsUsual) {
   TempDir dir;
   const std::string png = dir.file("ahead.png");
-  const int side = 1500;
-  picturefixtures::Bytes pixels(static_cast<size_t>(side) * side * 4);
-  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>(i * 5 % 253);
-  ASSERT_TRUE(picturefixtures::writePng(png, side, side, 4, pixels));
+  ASSERT_TRUE(writeSlowPng(png, 5, 253));
   const std::string missing = dir.file("missing.png");
   ChildEnd end = runInChild(
       dir.path(),
