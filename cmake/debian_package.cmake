@@ -2,8 +2,9 @@
 # installed under /usr. Only the "game" component goes in (launcher, program,
 # pictures and fonts, desktop entry, icons, manual page, copyright and
 # changelog); the toolkit is for developers and stays out. The launcher goes to
-# usr/games (cmake/debian/games_folder.cmake, run before the package is made). Depends is worked out by dpkg-shlibdeps (dpkg-dev, which needs
-# `file`) from the libraries the program links.
+# usr/games (cmake/debian/games_folder.cmake, run before the package is made).
+# Depends is worked out by dpkg-shlibdeps (dpkg-dev, which needs `file`) from
+# the libraries the program links.
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zentrova)

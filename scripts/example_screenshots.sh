@@ -22,19 +22,13 @@ cmake --install build-toolkit --prefix "$work/prefix" --component toolkit >/dev/
 cmake -S examples -B "$work/build" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
 cmake --build "$work/build" -j "$(nproc)" >/dev/null
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-server=$!
-tries=0
-while [ ! -s "$work/display" ]; do
-  tries=$((tries + 1))
-  if [ "$tries" -gt 200 ] || ! kill -0 "$server" 2>/dev/null; then
-    echo "Xvfb did not start" >&2
-    exit 1
-  fi
-  sleep 0.05
-done
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
+# The end-to-end scripts' private server (start_own_server, which fails through
+# fail) with -noreset, and their wait for a shown window (wait_for_window).
+fail() { echo "$*" >&2; }
+x_options=-noreset
+. tests/e2e/lib/own_x_server.sh
+. tests/e2e/lib/x_checks.sh
+start_own_server
 
 # capture PROGRAM TITLE: PROGRAM's window, titled TITLE, as images/PROGRAM.png.
 # The pointer is moved into the window first (the 3D example lights up the box
@@ -43,17 +37,10 @@ capture() {
   mkdir -p "$work/run"
   (cd "$work/run" && exec "$work/build/$1") &
   program=$!
-  window=""
-  tries=0
-  while [ -z "$window" ]; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 150 ]; then
-      echo "no window for $1" >&2
-      exit 1
-    fi
-    sleep 0.1
-    window=$(xdotool search --name "^$2\$" 2>/dev/null | head -n 1) || true
-  done
+  wait_for_window "$2" || {
+    echo "no window for $1" >&2
+    exit 1
+  }
   xdotool mousemove --window "$window" "$3" "$4"
   sleep 1
   timeout 20 import -silent -window "$window" "$work/$1.png"

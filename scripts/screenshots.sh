@@ -17,35 +17,22 @@ finish() {
 }
 trap finish EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-server=$!
-tries=0
-while [ ! -s "$work/display" ]; do
-  tries=$((tries + 1))
-  if [ "$tries" -gt 200 ] || ! kill -0 "$server" 2>/dev/null; then
-    echo "Xvfb did not start" >&2
-    exit 1
-  fi
-  sleep 0.05
-done
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
+# The end-to-end scripts' private server (start_own_server, which fails through
+# fail) with -noreset, and their wait for a shown window (wait_for_window).
+fail() { echo "$*" >&2; }
+x_options=-noreset
+. tests/e2e/lib/own_x_server.sh
+. tests/e2e/lib/x_checks.sh
+start_own_server
 
 # capture SCENE FILE: the preview of SCENE (title or play), as FILE.
 capture() {
   (cd build && exec ./preview_scene "$1") &
   preview=$!
-  window=""
-  tries=0
-  while [ -z "$window" ]; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 150 ]; then
-      echo "no preview window for $1" >&2
-      exit 1
-    fi
-    sleep 0.1
-    window=$(xdotool search --name '^03-Zentrova preview$' 2>/dev/null | head -n 1) || true
-  done
+  wait_for_window '03-Zentrova preview' || {
+    echo "no preview window for $1" >&2
+    exit 1
+  }
   sleep 1
   timeout 20 import -silent -window "$window" "$work/$1.png"
   kill "$preview" 2>/dev/null || true

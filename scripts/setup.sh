@@ -20,10 +20,7 @@ TOOLKIT_PACKAGES="build-essential cmake pkg-config
   libsdl1.2-dev libsdl-image1.2-dev libfreetype-dev libvorbis-dev libsoxr-dev
   libsndfile1-dev libpulse-dev"
 
-PACKAGES="build-essential cmake pkg-config
-  libgl1-mesa-dev libgl1-mesa-dri libglu1-mesa-dev freeglut3-dev libx11-dev
-  libsdl1.2-dev libsdl-image1.2-dev libfreetype-dev libvorbis-dev libsoxr-dev libstb-dev
-  libsndfile1-dev libpulse-dev sox vorbis-tools
+PACKAGES="$TOOLKIT_PACKAGES libstb-dev sox vorbis-tools
   libgtest-dev xvfb xdotool imagemagick x11-utils x11-apps
   fonts-dejavu-core fonts-dejavu-extra fonts-comfortaa fonts-liberation2 fonts-freefont-ttf
   fonts-roboto-unhinted

@@ -51,13 +51,16 @@ sound=/usr/share/sounds/freedesktop/stereo/bell.oga
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 
 # --- the window: picture, text, sound, Space, Escape ----------------------------
+# count_colour FILE GEOMETRY COLOUR: pixels of COLOUR (within 20%) in that part of FILE.
+count_colour() {
+  convert "$1" -crop "$2" +repage -fuzz 20% -fill red -opaque "$3" -fill black +opaque red \
+    -format '%[fx:int(mean.r*w*h+0.5)]' info:
+}
+
 # hello_drawn FILE: the picture is drawn centred on (320, 280) of the 640 x 480
 # scene, the first line of text around y 120 in pale yellow.
 hello_picture() { set -- $(pixel "$1" 320 200); near "$1" 32 12 && near "$2" 192 12 && near "$3" 64 12; }
-hello_text() {
-  convert "$1" -crop 560x50+40+335 +repage -fuzz 20% -fill red \
-    -opaque '#FFFFB3' -fill black +opaque red -format '%[fx:int(mean.r*w*h+0.5)]' info:
-}
+hello_text() { count_colour "$1" 560x50+40+335 '#FFFFB3'; }
 hello_drawn() { hello_picture "$1" && [ "$(hello_text "$1")" -gt 300 ]; }
 cd "$work/run"
 for program in "$by_cmake" "$by_pkg_config"; do
@@ -116,12 +119,6 @@ for program in sprites_input text sound scene3d native_window; do
   [ "$status" -eq 0 ] || fail "$program 5: ended with status $status"
   [ ! -e ERROR.txt ] || fail "$program 5: left ERROR.txt: $(cat ERROR.txt)"
 done
-
-# count_colour FILE GEOMETRY COLOUR: pixels of COLOUR (within 20%) in that part of FILE.
-count_colour() {
-  convert "$1" -crop "$2" +repage -fuzz 20% -fill red -opaque "$3" -fill black +opaque red \
-    -format '%[fx:int(mean.r*w*h+0.5)]' info:
-}
 
 # start_example TITLE PROGRAM [ARGUMENT...]: runs it in the background; sets pid
 # and window, or fails.
@@ -216,13 +213,7 @@ if start_example "3D toolkit" "$work/build/scene3d"; then
   shoot "$work/scene-left.png"
   for case in "scene-middle 400 yellow" "scene-middle 150 blue" "scene-left 150 yellow" "scene-left 400 blue"; do
     set -- $case
-    seen=$(pixel "$work/$1.png" "$2" 300)
-    set -- "$@" $seen
-    if [ "$3" = yellow ]; then
-      near "$4" 255 20 && near "$5" 204 20 && near "$6" 51 20 || fail "scene3d: $1 at x $2 is $seen, not yellow"
-    else
-      near "$4" 77 20 && near "$5" 128 20 && near "$6" 230 20 || fail "scene3d: $1 at x $2 is $seen, not blue"
-    fi
+    "${3}_at" "$work/$1.png" "$2" || fail "scene3d: $1 at x $2 is $(pixel "$work/$1.png" "$2" 300), not $3"
   done
   escape_example scene3d
 fi
