@@ -74,6 +74,19 @@ TEST(WriteSetting, AddsMissingKeysAndSetsPresentOnes) {
   EXPECT_EQ(settingsTools.getValue(path, "speed"), "1.5");
 }
 
+// A link planted at the old fixed temporary name is never written through: the
+// file it points to keeps its bytes, and the setting still lands.
+TEST(WriteSetting, AddingAKeyNeverWritesThroughALinkBesideTheFile) {
+  TempDir dir;
+  const std::string path = dir.file("game.cfg");
+  writeFile(path, "volume = 7\r\n");
+  writeFile(dir.file("victim.txt"), "precious");
+  ASSERT_EQ(symlink(dir.file("victim.txt").c_str(), (path + ".tmp").c_str()), 0);
+  writeSetting(path, "name", "Zed");
+  EXPECT_EQ(readFile(dir.file("victim.txt")), "precious");
+  EXPECT_EQ(readFile(path), "volume = 7\r\nname = Zed\r\n");
+}
+
 TEST(WriteSetting, RefusesWhatALineCannotCarry) {
   const std::pair<const char*, const char*> refused[] = {
       {"a=b", "1"},  {"key", "x = y"},   {"key", "two\r\nlines"}, {"", "1"},
