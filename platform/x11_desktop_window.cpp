@@ -112,14 +112,22 @@ FrameExtents frameToCome(Display* connection) {
 // True when each colour channel of format is a whole byte (and alpha one too, or none): the
 // pixel's bytes are then its channels, as SDL_GetRGBA would give them.
 bool wholeByteChannels(const SDL_PixelFormat& format) {
-  const auto byteAt = [](Uint32 mask, Uint8 shift, Uint8 loss) {
-    return loss == 0 && shift % 8 == 0 && shift <= 24 && mask == 0xFFu << shift;
+  const auto byteAt = [&format](Uint32 mask, Uint8 shift, Uint8 loss) {
+    return loss == 0 && shift % 8 == 0 && shift / 8 < format.BytesPerPixel &&
+           mask == 0xFFu << shift;
   };
   return format.palette == nullptr && format.BytesPerPixel >= 3 &&
          byteAt(format.Rmask, format.Rshift, format.Rloss) &&
          byteAt(format.Gmask, format.Gshift, format.Gloss) &&
          byteAt(format.Bmask, format.Bshift, format.Bloss) &&
          (format.Amask == 0 || byteAt(format.Amask, format.Ashift, format.Aloss));
+}
+
+// One ARGB value of _NET_WM_ICON.
+long iconValue(Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
+  return static_cast<long>((static_cast<unsigned long>(a) << 24) |
+                           (static_cast<unsigned long>(r) << 16) |
+                           (static_cast<unsigned long>(g) << 8) | b);
 }
 
 // The picture as the rows of _NET_WM_ICON: width, height, then one ARGB value per pixel.
@@ -131,27 +139,28 @@ bool appendIcon(const std::string& path, std::vector<long>& icon) {
   icon.push_back(loaded->w);
   icon.push_back(loaded->h);
   const SDL_PixelFormat& format = *loaded->format;
-  const Uint8 bytes = format.BytesPerPixel;
-  // Pixels of whole-byte channels are taken apart here; any other layout through SDL.
+  const int bytes = format.BytesPerPixel;
+  const size_t first = icon.size();
+  icon.resize(first + static_cast<size_t>(std::max(0, loaded->w)) * std::max(0, loaded->h));
+  long* out = icon.data() + first;
+  // Pixels of whole-byte channels are read byte by byte (little-endian: the byte of a
+  // channel shifted by s is byte s / 8 of the pixel); any other layout through SDL.
   const bool direct = wholeByteChannels(format);
-  icon.reserve(icon.size() + static_cast<size_t>(loaded->w) * loaded->h);
+  const int red = format.Rshift / 8, green = format.Gshift / 8, blue = format.Bshift / 8;
+  const int alpha = format.Amask != 0 ? format.Ashift / 8 : -1;
   for (int y = 0; y < loaded->h; ++y) {
     const Uint8* row = static_cast<const Uint8*>(loaded->pixels) + y * loaded->pitch;
-    for (int x = 0; x < loaded->w; ++x) {
-      Uint32 pixel = 0;
-      std::memcpy(&pixel, row + x * bytes, bytes);  // little-endian: the low bytes
-      Uint8 r = 0, g = 0, b = 0, a = SDL_ALPHA_OPAQUE;
+    for (int x = 0; x < loaded->w; ++x, row += bytes) {
       if (direct) {
-        r = static_cast<Uint8>(pixel >> format.Rshift);
-        g = static_cast<Uint8>(pixel >> format.Gshift);
-        b = static_cast<Uint8>(pixel >> format.Bshift);
-        if (format.Amask != 0) a = static_cast<Uint8>(pixel >> format.Ashift);
-      } else {
-        sdl.SDL_GetRGBA(pixel, loaded->format, &r, &g, &b, &a);
+        *out++ = iconValue(row[red], row[green], row[blue],
+                           alpha < 0 ? SDL_ALPHA_OPAQUE : row[alpha]);
+        continue;
       }
-      icon.push_back(static_cast<long>((static_cast<unsigned long>(a) << 24) |
-                                       (static_cast<unsigned long>(r) << 16) |
-                                       (static_cast<unsigned long>(g) << 8) | b));
+      Uint32 pixel = 0;
+      std::memcpy(&pixel, row, bytes);  // little-endian: the low bytes
+      Uint8 r = 0, g = 0, b = 0, a = 0;
+      sdl.SDL_GetRGBA(pixel, loaded->format, &r, &g, &b, &a);
+      *out++ = iconValue(r, g, b, a);
     }
   }
   sdl.SDL_UnlockSurface(loaded);
