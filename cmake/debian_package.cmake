@@ -4,7 +4,9 @@
 # changelog); the toolkit is for developers and stays out. The launcher goes to
 # usr/games (cmake/debian/games_folder.cmake, run before the package is made).
 # Depends is worked out by dpkg-shlibdeps (dpkg-dev, which needs `file`) from
-# the libraries the program links.
+# the libraries the program links, and names beside them the packages of the
+# libraries the toolkit opens itself when first used, which dpkg-shlibdeps cannot
+# see (platform/media_libraries_private.h), at the versions their symbols need.
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zentrova)
@@ -28,6 +30,8 @@ set(CPACK_DEBIAN_GAME_PACKAGE_NAME zentrova)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS
+    "libsdl1.2debian (>= 1.2.15), libsdl-image1.2 (>= 1.2.10), libsndfile1 (>= 1.0.20), libvorbisfile3 (>= 1.1.2), libsoxr0 (>= 0.1.0), libpulse0 (>= 0.99.1)")
 
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian/games_folder.cmake)
 

@@ -2,9 +2,6 @@
 // conversion to packed RGBA / RGB rows, and the pictures decoded ahead.
 #include "gfx/texture_loader.h"
 
-#include <SDL/SDL.h>
-#include <SDL/SDL_image.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +10,7 @@
 
 #include "gfx/bmp_reader.h"
 #include "gfx/window_first.h"
+#include "platform/media_libraries_private.h"
 #include "platform/native_path.h"
 #include "platform/processor_count.h"
 #include "util/fatal_error.h"
@@ -172,10 +170,10 @@ SDL_Surface* decodeWithSdlImage(SDL_RWops* source, const char* type) {
                                                                   : nullptr;
   if (refusal != nullptr) {
     SDL_RWclose(source);
-    SDL_SetError("%s", refusal);
+    sdlLibrary().SDL_SetError("%s", refusal);
     return nullptr;
   }
-  return IMG_LoadTyped_RW(source, 1, const_cast<char*>(type));
+  return sdlImageLibrary().IMG_LoadTyped_RW(source, 1, const_cast<char*>(type));
 }
 
 // The surface SDL_image decoded, converted to the packed layout (RGBA for PNG, RGB
@@ -188,14 +186,14 @@ SDL_Surface* inPackedLayout(SDL_Surface* decoded, bool isPng) {
   if ((decoded->format->BytesPerPixel == 1 && decoded->format->palette == nullptr) ||
       decoded->w <= 0 || decoded->h <= 0) {
     const bool empty = decoded->w <= 0 || decoded->h <= 0;
-    SDL_FreeSurface(decoded);
-    SDL_SetError("%s", empty ? "a picture of no pixels" : "one-byte pixels without a palette");
+    sdlLibrary().SDL_FreeSurface(decoded);
+    sdlLibrary().SDL_SetError("%s", empty ? "a picture of no pixels" : "one-byte pixels without a palette");
     return nullptr;
   }
   SDL_PixelFormat format = packedByteFormat(isPng);
   if (hasLayout(*decoded->format, format)) return decoded;
-  SDL_Surface* converted = SDL_ConvertSurface(decoded, &format, SDL_SWSURFACE);
-  SDL_FreeSurface(decoded);
+  SDL_Surface* converted = sdlLibrary().SDL_ConvertSurface(decoded, &format, SDL_SWSURFACE);
+  sdlLibrary().SDL_FreeSurface(decoded);
   return converted;
 }
 
@@ -204,7 +202,7 @@ SDL_Surface* inPackedLayout(SDL_Surface* decoded, bool isPng) {
 SDL_Surface* decodeInPackedLayout(const std::string& nativeFile, bool isPng) {
   const size_t dot = nativeFile.rfind('.');
   const std::string type = dot == std::string::npos ? "" : nativeFile.substr(dot + 1);
-  return inPackedLayout(decodeWithSdlImage(SDL_RWFromFile(nativeFile.c_str(), "rb"), type.c_str()),
+  return inPackedLayout(decodeWithSdlImage(sdlLibrary().SDL_RWFromFile(nativeFile.c_str(), "rb"), type.c_str()),
                         isPng);
 }
 
@@ -224,19 +222,19 @@ std::string lowerCaseExtension(const std::string& path) {
 bool decodedPictureTexture(Sprite& slot, const std::string& path, bool isPng, GLuint& texture) {
   SDL_Surface* converted = PicturePreloader::takeDecoded(path);
   if (converted == nullptr) converted = decodeInPackedLayout(nativePath(path), isPng);
-  if (converted == nullptr) fatalError(undecodablePictureMessage(path, IMG_GetError()));
+  if (converted == nullptr) fatalError(undecodablePictureMessage(path, sdlLibrary().SDL_GetError()));
   requireWindowFor(path);
   slot.width = converted->w;
   slot.height = converted->h;
   texture = newNearestTexture();
-  SDL_LockSurface(converted);
+  sdlLibrary().SDL_LockSurface(converted);
   if (isPng) {
     uploadSurface(converted, GL_RGBA8, GL_RGBA);
   } else {
     uploadSurface(converted, GL_RGB8, GL_RGB);
   }
-  SDL_UnlockSurface(converted);
-  SDL_FreeSurface(converted);
+  sdlLibrary().SDL_UnlockSurface(converted);
+  sdlLibrary().SDL_FreeSurface(converted);
   return isPng;
 }
 
@@ -281,7 +279,7 @@ PicturePreloader::PicturePreloader(const std::vector<std::string>& paths)
   static const bool finishedAtExit = std::atexit(finishLiveOnes) == 0;
   static_cast<void>(finishedAtExit);
   // The decoders are set up here, once, so the threads only read SDL_image's state.
-  IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG);
+  sdlImageLibrary().IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG);
   // On a single processor a decoding thread only takes turns with the uploads:
   // the same work plus the threads' own cost, so loadTexture decodes each picture
   // itself instead.
@@ -328,7 +326,7 @@ SDL_Surface* PicturePreloader::takeDecoded(const std::string& path) {
 
 void PicturePreloader::finish() {
   for (Picture& picture : pictures_) {
-    if (SDL_Surface* surface = picture.surface.get()) SDL_FreeSurface(surface);
+    if (SDL_Surface* surface = picture.surface.get()) sdlLibrary().SDL_FreeSurface(surface);
   }
   pictures_.clear();
 }
@@ -397,16 +395,16 @@ bool decodePictureRows(const unsigned char* bytes, size_t size, const char* type
   rows = PictureRows{};
   if (size > static_cast<size_t>(INT32_MAX)) return false;
   SDL_Surface* converted = inPackedLayout(
-      decodeWithSdlImage(SDL_RWFromConstMem(bytes, static_cast<int>(size)), type), withAlpha);
+      decodeWithSdlImage(sdlLibrary().SDL_RWFromConstMem(bytes, static_cast<int>(size)), type), withAlpha);
   if (converted == nullptr) return false;
-  SDL_LockSurface(converted);
+  sdlLibrary().SDL_LockSurface(converted);
   std::vector<unsigned char> packed;
   const unsigned char* pixels = packedRows(converted, packed);
   rows.width = converted->w;
   rows.height = converted->h;
   rows.pixels.assign(pixels, pixels + static_cast<size_t>(converted->w) *
                                           converted->format->BytesPerPixel * converted->h);
-  SDL_UnlockSurface(converted);
-  SDL_FreeSurface(converted);
+  sdlLibrary().SDL_UnlockSurface(converted);
+  sdlLibrary().SDL_FreeSurface(converted);
   return true;
 }

@@ -2,10 +2,7 @@
 // and closed, its callback that mixes each buffer, and the lock that keeps the callback and the
 // library calls apart. A sound server is asked first, with a deadline: one that does not answer
 // (a stopped server) would hold SDL's audio start-up for a minute, so the silent output is taken.
-#include <SDL/SDL.h>
 #include <dirent.h>
-#include <pulse/context.h>
-#include <pulse/mainloop.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -16,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/media_libraries_private.h"
 #include "platform/sound_library.h"
 #include "platform/sound_library_private.h"
 
@@ -85,15 +83,17 @@ enum class ServerAnswer { none, ready, silent };
 // waits for it to answer, at most kServerDeadlineUs: ready when it answers, none when there is
 // no server, silent when it does not answer in time.
 ServerAnswer askSoundServer() {
-  pa_mainloop* loop = pa_mainloop_new();
+  const PulseFunctions* pulse = pulseLibraryIfPresent();
+  if (pulse == nullptr) return ServerAnswer::none;  // no libpulse: no server to ask
+  pa_mainloop* loop = pulse->pa_mainloop_new();
   if (loop == nullptr) return ServerAnswer::none;
-  pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "sound device probe");
+  pa_context* context = pulse->pa_context_new(pulse->pa_mainloop_get_api(loop), "sound device probe");
   ServerAnswer answer = ServerAnswer::none;
   if (context != nullptr &&
-      pa_context_connect(context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) >= 0) {
+      pulse->pa_context_connect(context, nullptr, PA_CONTEXT_NOFLAGS, nullptr) >= 0) {
     const int64_t deadline = monotonicUs() + kServerDeadlineUs;
     for (;;) {
-      const pa_context_state_t state = pa_context_get_state(context);
+      const pa_context_state_t state = pulse->pa_context_get_state(context);
       if (state == PA_CONTEXT_READY) {
         answer = ServerAnswer::ready;
         break;
@@ -104,20 +104,22 @@ ServerAnswer askSoundServer() {
         answer = ServerAnswer::silent;
         break;
       }
-      if (pa_mainloop_prepare(loop, static_cast<int>(left)) < 0 || pa_mainloop_poll(loop) < 0 ||
-          pa_mainloop_dispatch(loop) < 0) {
+      if (pulse->pa_mainloop_prepare(loop, static_cast<int>(left)) < 0 || pulse->pa_mainloop_poll(loop) < 0 ||
+          pulse->pa_mainloop_dispatch(loop) < 0) {
         break;
       }
     }
-    pa_context_disconnect(context);
+    pulse->pa_context_disconnect(context);
   }
-  if (context != nullptr) pa_context_unref(context);
-  pa_mainloop_free(loop);
+  if (context != nullptr) pulse->pa_context_unref(context);
+  pulse->pa_mainloop_free(loop);
   return answer;
 }
 
 bool openDevice() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) return false;
+  const SdlFunctions* sdl = sdlLibraryIfPresent();
+  if (sdl == nullptr) return false;  // no SDL: no device
+  if (sdl->SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) return false;
   SDL_AudioSpec desired;
   std::memset(&desired, 0, sizeof desired);
   desired.freq = kOutputRate;
@@ -126,8 +128,8 @@ bool openDevice() {
   desired.samples = kDeviceBufferFrames;
   desired.callback = audioCallback;
   // No obtained layout: SDL converts to whatever the hardware takes.
-  if (SDL_OpenAudio(&desired, nullptr) < 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (sdl->SDL_OpenAudio(&desired, nullptr) < 0) {
+    sdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   return true;
@@ -140,11 +142,11 @@ namespace soundlibrary {
 OutputState output;
 
 OutputLock::OutputLock() : locked_(output.device) {
-  if (locked_) SDL_LockAudio();
+  if (locked_) sdlLibrary().SDL_LockAudio();
 }
 
 OutputLock::~OutputLock() {
-  if (locked_) SDL_UnlockAudio();
+  if (locked_) sdlLibrary().SDL_UnlockAudio();
 }
 
 void openOutput() {
@@ -164,13 +166,13 @@ void openOutput() {
   }
   if (!output.device) restartSilentClock();
   output.open = true;
-  if (output.device) SDL_PauseAudio(0);
+  if (output.device) sdlLibrary().SDL_PauseAudio(0);
 }
 
 void closeOutput() {
   if (output.device) {
-    SDL_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdlLibrary().SDL_CloseAudio();
+    sdlLibrary().SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
   output.device = false;
   output.open = false;

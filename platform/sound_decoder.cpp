@@ -1,9 +1,5 @@
 #include "platform/sound_decoder.h"
 
-#define OV_EXCLUDE_STATIC_CALLBACKS
-#include <sndfile.h>
-#include <vorbis/vorbisfile.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -11,6 +7,7 @@
 #include <new>
 #include <utility>
 
+#include "platform/media_libraries_private.h"
 #include "platform/native_path.h"
 #include "platform/ogg_page_check.h"
 
@@ -230,10 +227,10 @@ int16_t roundedSample(float value) {
 }  // namespace
 
 SoundDecoder::~SoundDecoder() {
-  if (sampleFile_ != nullptr) sf_close(sampleFile_);
+  if (sampleFile_ != nullptr) sndfileLibrary().sf_close(sampleFile_);
   if (sampleSource_.file != nullptr) std::fclose(sampleSource_.file);
   if (ogg_ != nullptr) {
-    ov_clear(ogg_);
+    vorbisfileLibrary().ov_clear(ogg_);
     delete ogg_;
   }
 }
@@ -292,7 +289,7 @@ bool SoundDecoder::takeLayout(int channels, long rate) {
     order = kWavOrder[0];  // one channel plays on both sides, whatever its position
   } else if (kind_ == Kind::ogg) {
     order = kVorbisOrder[channels - 1];
-  } else if (sf_command(sampleFile_, SFC_GET_CHANNEL_MAP_INFO, mask, sizeof(int) * channels) ==
+  } else if (sndfileLibrary().sf_command(sampleFile_, SFC_GET_CHANNEL_MAP_INFO, mask, sizeof(int) * channels) ==
                  SF_TRUE &&
              std::none_of(mask, mask + channels, [](int at) { return at == 0; })) {
     order = mask;
@@ -306,7 +303,7 @@ DecodeStatus SoundDecoder::openSampleFile() {
   SF_INFO info;
   std::memset(&info, 0, sizeof info);
   sampleSource_.at = 0;
-  sampleFile_ = sf_open_virtual(&sampleFileCallbacks, SFM_READ, &info, &sampleSource_);
+  sampleFile_ = sndfileLibrary().sf_open_virtual(&sampleFileCallbacks, SFM_READ, &info, &sampleSource_);
   if (sampleFile_ == nullptr) return DecodeStatus::badFormat;
   kind_ = Kind::sampleFile;
   if (info.frames <= 0 || !takeLayout(info.channels, info.samplerate)) {
@@ -321,23 +318,23 @@ DecodeStatus SoundDecoder::openOgg() {
   // libogg never sees a page that could corrupt its heap.
   if (keepCheckedOggPages(oggSource_.bytes) == 0) return DecodeStatus::badFormat;
   ogg_ = new OggVorbis_File;
-  if (ov_open_callbacks(&oggSource_, ogg_, nullptr, 0, kOggMemoryCallbacks) != 0) {
+  if (vorbisfileLibrary().ov_open_callbacks(&oggSource_, ogg_, nullptr, 0, kOggMemoryCallbacks) != 0) {
     delete ogg_;
     ogg_ = nullptr;
     return DecodeStatus::badFormat;
   }
   kind_ = Kind::ogg;
-  const vorbis_info* first = ov_info(ogg_, 0);
+  const vorbis_info* first = vorbisfileLibrary().ov_info(ogg_, 0);
   // Opening leaves libvorbisfile in a later link of a chained file: back to the start.
-  if (first == nullptr || !takeLayout(first->channels, first->rate) || ov_pcm_seek(ogg_, 0) != 0) {
+  if (first == nullptr || !takeLayout(first->channels, first->rate) || vorbisfileLibrary().ov_pcm_seek(ogg_, 0) != 0) {
     kind_ = Kind::none;
     return DecodeStatus::badFormat;
   }
   // The length is that of the links that play: up to the first of another layout.
   ogg_int64_t total = 0;
-  for (int link = 0; link < ov_streams(ogg_); ++link) {
-    const vorbis_info* info = ov_info(ogg_, link);
-    const ogg_int64_t frames = ov_pcm_total(ogg_, link);
+  for (int link = 0; link < vorbisfileLibrary().ov_streams(ogg_); ++link) {
+    const vorbis_info* info = vorbisfileLibrary().ov_info(ogg_, link);
+    const ogg_int64_t frames = vorbisfileLibrary().ov_pcm_total(ogg_, link);
     if (info == nullptr || info->rate != first->rate || info->channels != first->channels) break;
     if (frames < 0) {
       total = -1;
@@ -353,9 +350,9 @@ DecodeStatus SoundDecoder::openOgg() {
 void SoundDecoder::seek(uint32_t frame) {
   frame = std::min(frame, lengthFrames_);
   if (kind_ == Kind::ogg) {
-    oggEnded_ = frame >= lengthFrames_ || ov_pcm_seek(ogg_, frame) != 0;
+    oggEnded_ = frame >= lengthFrames_ || vorbisfileLibrary().ov_pcm_seek(ogg_, frame) != 0;
   }
-  if (kind_ == Kind::sampleFile) sf_seek(sampleFile_, frame, SEEK_SET);
+  if (kind_ == Kind::sampleFile) sndfileLibrary().sf_seek(sampleFile_, frame, SEEK_SET);
   nextFrame_ = frame;
 }
 
@@ -372,7 +369,7 @@ int SoundDecoder::readChunk(std::vector<int16_t>& samples) {
 }
 
 int SoundDecoder::readSampleFileFrames(int maxFrames) {
-  return static_cast<int>(sf_readf_float(sampleFile_, scratch_.data(), maxFrames));
+  return static_cast<int>(sndfileLibrary().sf_readf_float(sampleFile_, scratch_.data(), maxFrames));
 }
 
 // Fills the scratch with up to maxFrames decoded frames; stops at the end of the
@@ -382,9 +379,9 @@ int SoundDecoder::readOggFrames(int maxFrames) {
   while (!oggEnded_ && got < maxFrames) {
     int link = 0;
     float** pcm = nullptr;
-    long read = ov_read_float(ogg_, &pcm, maxFrames - got, &link);
+    long read = vorbisfileLibrary().ov_read_float(ogg_, &pcm, maxFrames - got, &link);
     if (read == OV_HOLE) continue;  // a gap in the data: decoding goes on after it
-    const vorbis_info* info = read > 0 ? ov_info(ogg_, link) : nullptr;
+    const vorbis_info* info = read > 0 ? vorbisfileLibrary().ov_info(ogg_, link) : nullptr;
     if (info == nullptr || info->rate != rate_ || info->channels != channels_) {
       oggEnded_ = true;
       break;

@@ -32,8 +32,9 @@
 // that of the links that play; an Ogg file plays no further than the length its
 // last page gives.
 //
-// Failures: open and openBytes return a DecodeStatus; nothing here ends the program.
-// Depends on: libvorbisfile, libsndfile.
+// Failures: open and openBytes return a DecodeStatus; nothing here ends the program but
+// libsndfile or libvorbisfile missing when first needed (the fatal report naming it).
+// Depends on: libvorbisfile, libsndfile (opened on first use, platform/media_libraries).
 #pragma once
 
 #include <cstddef>

@@ -31,8 +31,11 @@
 // initialisation.
 //
 // Failures: each FMOD_ call returns FMOD_OK or the code of what went wrong;
-// nothing here is fatal.
-// Depends on: SDL 1.2 audio, platform/sound_decoder.
+// nothing here is fatal but a decoding library or libsoxr missing when first needed (the
+// fatal report naming it). Without SDL the output is the silent one; without libpulse no
+// sound server is asked first.
+// Depends on: SDL 1.2 audio, libpulse, libsoxr (each opened on first use,
+// platform/media_libraries), platform/sound_decoder.
 #pragma once
 
 #include <cstdint>

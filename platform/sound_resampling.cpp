@@ -1,13 +1,12 @@
 // Resampling: the channels of each rate other than the output's are mixed at that rate into the
 // rate's bus, and each bus goes through one band-limited resampler (libsoxr) to the output rate.
-#include <soxr.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <numeric>
 
+#include "platform/media_libraries_private.h"
 #include "platform/sound_library.h"
 #include "platform/sound_library_private.h"
 
@@ -88,10 +87,10 @@ size_t feedBus(void* state, soxr_in_t* data, size_t requested) {
 }
 
 soxr_t makeSoxr(int rate) {
-  soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-  soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-  soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
-  return soxr_create(rate, kOutputRate, kOutputChannels, nullptr, &io, &quality, &runtime);
+  soxr_io_spec_t io = soxrLibrary().soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+  soxr_quality_spec_t quality = soxrLibrary().soxr_quality_spec(SOXR_HQ, 0);
+  soxr_runtime_spec_t runtime = soxrLibrary().soxr_runtime_spec(1);
+  return soxrLibrary().soxr_create(rate, kOutputRate, kOutputChannels, nullptr, &io, &quality, &runtime);
 }
 
 // Makes the bus start afresh at the next block that plays on it.
@@ -99,8 +98,8 @@ void stopBus(RateBus& bus) {
   bus.running = false;
   bus.fedFrames = 0;
   bus.outputFrames = 0;
-  soxr_clear(bus.soxr);
-  soxr_set_input_fn(bus.soxr, feedBus, &bus, kBusFeedFrames);
+  soxrLibrary().soxr_clear(bus.soxr);
+  soxrLibrary().soxr_set_input_fn(bus.soxr, feedBus, &bus, kBusFeedFrames);
 }
 
 RateBus* busFor(int rate) {
@@ -165,7 +164,7 @@ void mixBus(RateBus& bus, float* sums, int frames) {
       return;
     }
     bus.running = true;
-    size_t made = soxr_output(bus.soxr, busOutput, piece);
+    size_t made = soxrLibrary().soxr_output(bus.soxr, busOutput, piece);
     bus.outputFrames += made;
     float* into = sums + done * 2;
     for (size_t i = 0; i < made * 2; ++i) into[i] += busOutput[i];
@@ -234,13 +233,13 @@ void releaseFromBus(ChannelRecord& releasing) {
     channel.feedEnded = false;
     channel.heldFrames = &channel == &releasing ? (heard > from ? heard - from : 0) : fedHere;
   }
-  soxr_clear(bus->soxr);
-  soxr_set_input_fn(bus->soxr, feedBus, bus, kBusFeedFrames);
+  soxrLibrary().soxr_clear(bus->soxr);
+  soxrLibrary().soxr_set_input_fn(bus->soxr, feedBus, bus, kBusFeedFrames);
   bus->fedFrames = start;
   bus->outputFrames = startOut;
   for (uint64_t left = heardOut - startOut; left > 0;) {
     const size_t made =
-        soxr_output(bus->soxr, busOutput, std::min<uint64_t>(left, kMixBlockFrames));
+        soxrLibrary().soxr_output(bus->soxr, busOutput, std::min<uint64_t>(left, kMixBlockFrames));
     if (made == 0) break;
     bus->outputFrames += made;
     left -= made;
@@ -281,7 +280,7 @@ bool readyBusFor(int rate) {
     bus = new RateBus;
     rateBuses[rateBusCount++] = bus;
   }
-  soxr_delete(bus->soxr);
+  soxrLibrary().soxr_delete(bus->soxr);
   bus->rate = rate;
   bus->soxr = makeSoxr(rate);
   if (bus->soxr == nullptr) {

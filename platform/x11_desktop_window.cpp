@@ -1,8 +1,6 @@
 // The application window's place on the desktop, its identity, full screen and the pointer, in
 // X11 terms (platform/desktop_window.h).
 #include <GL/glx.h>
-#include <SDL/SDL.h>
-#include <SDL/SDL_image.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "platform/desktop_window.h"
+#include "platform/media_libraries_private.h"
 #include "platform/program_location.h"
 #include "platform/x11_private.h"
 
@@ -110,28 +109,62 @@ FrameExtents frameToCome(Display* connection) {
   return frame;
 }
 
+// True when each colour channel of format is a whole byte (and alpha one too, or none): the
+// pixel's bytes are then its channels, as SDL_GetRGBA would give them.
+bool wholeByteChannels(const SDL_PixelFormat& format) {
+  const auto byteAt = [&format](Uint32 mask, Uint8 shift, Uint8 loss) {
+    return loss == 0 && shift % 8 == 0 && shift / 8 < format.BytesPerPixel &&
+           mask == 0xFFu << shift;
+  };
+  return format.palette == nullptr && format.BytesPerPixel >= 3 &&
+         byteAt(format.Rmask, format.Rshift, format.Rloss) &&
+         byteAt(format.Gmask, format.Gshift, format.Gloss) &&
+         byteAt(format.Bmask, format.Bshift, format.Bloss) &&
+         (format.Amask == 0 || byteAt(format.Amask, format.Ashift, format.Aloss));
+}
+
+// One ARGB value of _NET_WM_ICON.
+long iconValue(Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
+  return static_cast<long>((static_cast<unsigned long>(a) << 24) |
+                           (static_cast<unsigned long>(r) << 16) |
+                           (static_cast<unsigned long>(g) << 8) | b);
+}
+
 // The picture as the rows of _NET_WM_ICON: width, height, then one ARGB value per pixel.
 bool appendIcon(const std::string& path, std::vector<long>& icon) {
-  SDL_Surface* loaded = IMG_Load(path.c_str());
+  const SdlFunctions& sdl = sdlLibrary();
+  SDL_Surface* loaded = sdlImageLibrary().IMG_Load(path.c_str());
   if (loaded == nullptr) return false;
-  SDL_LockSurface(loaded);
+  sdl.SDL_LockSurface(loaded);
   icon.push_back(loaded->w);
   icon.push_back(loaded->h);
-  const Uint8 bytes = loaded->format->BytesPerPixel;
+  const SDL_PixelFormat& format = *loaded->format;
+  const int bytes = format.BytesPerPixel;
+  const size_t first = icon.size();
+  icon.resize(first + static_cast<size_t>(std::max(0, loaded->w)) * std::max(0, loaded->h));
+  long* out = icon.data() + first;
+  // Pixels of whole-byte channels are read byte by byte (little-endian: the byte of a
+  // channel shifted by s is byte s / 8 of the pixel); any other layout through SDL.
+  const bool direct = wholeByteChannels(format);
+  const int red = format.Rshift / 8, green = format.Gshift / 8, blue = format.Bshift / 8;
+  const int alpha = format.Amask != 0 ? format.Ashift / 8 : -1;
   for (int y = 0; y < loaded->h; ++y) {
     const Uint8* row = static_cast<const Uint8*>(loaded->pixels) + y * loaded->pitch;
-    for (int x = 0; x < loaded->w; ++x) {
+    for (int x = 0; x < loaded->w; ++x, row += bytes) {
+      if (direct) {
+        *out++ = iconValue(row[red], row[green], row[blue],
+                           alpha < 0 ? SDL_ALPHA_OPAQUE : row[alpha]);
+        continue;
+      }
       Uint32 pixel = 0;
-      std::memcpy(&pixel, row + x * bytes, bytes);  // little-endian: the low bytes
+      std::memcpy(&pixel, row, bytes);  // little-endian: the low bytes
       Uint8 r = 0, g = 0, b = 0, a = 0;
-      SDL_GetRGBA(pixel, loaded->format, &r, &g, &b, &a);
-      icon.push_back(static_cast<long>((static_cast<unsigned long>(a) << 24) |
-                                       (static_cast<unsigned long>(r) << 16) |
-                                       (static_cast<unsigned long>(g) << 8) | b));
+      sdl.SDL_GetRGBA(pixel, loaded->format, &r, &g, &b, &a);
+      *out++ = iconValue(r, g, b, a);
     }
   }
-  SDL_UnlockSurface(loaded);
-  SDL_FreeSurface(loaded);
+  sdl.SDL_UnlockSurface(loaded);
+  sdl.SDL_FreeSurface(loaded);
   return true;
 }
 

@@ -172,7 +172,8 @@ LRESULT nativeProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 // The program's icon pictures for this test program, made by ImageMagick where the build tree
-// keeps them (icons/SIZExSIZE/NAME.png beside the program); removed again at the end.
+// keeps them (icons/SIZExSIZE/NAME.png beside the program); removed again at the end. Four
+// layouts: RGBA and RGB pixels (taken apart directly), a palette (through SDL), and RGBA again.
 struct IconPictures {
   std::string folder;
   bool made = false;
@@ -183,10 +184,13 @@ struct IconPictures {
     std::string exe(path, static_cast<size_t>(length));
     folder = exe.substr(0, exe.rfind('/')) + "/icons";
     std::string name = programName();
-    made = std::system(("mkdir -p '" + folder + "/16x16' '" + folder + "/32x32' && " +
+    made = std::system(("mkdir -p '" + folder + "/16x16' '" + folder + "/32x32' '" + folder +
+                        "/48x48' '" + folder + "/64x64' && " +
                         "convert -size 16x16 'xc:#204080C0' 'PNG32:" + folder + "/16x16/" + name +
                         ".png' && convert -size 32x32 'xc:#FF8000' 'PNG32:" + folder + "/32x32/" +
-                        name + ".png'")
+                        name + ".png' && convert -size 48x48 'xc:#10E0A0' 'PNG24:" + folder +
+                        "/48x48/" + name + ".png' && convert -size 64x64 'xc:#3366CC' 'PNG8:" +
+                        folder + "/64x64/" + name + ".png'")
                            .c_str()) == 0;
   }
   ~IconPictures() {
@@ -197,7 +201,7 @@ struct IconPictures {
 TEST_F(DesktopWindow, NativeWindowCarriesTheClassItsCallerRegisteredAndTheIcon) {
   IconPictures pictures;
   ASSERT_TRUE(pictures.made) << "ImageMagick could not make the icon pictures";
-  ASSERT_EQ(programIconFiles().size(), 2u);
+  ASSERT_EQ(programIconFiles().size(), 4u);
   WNDCLASSA windowClass{};
   windowClass.lpfnWndProc = nativeProcedure;
   windowClass.lpszClassName = "DesktopTestClass";
@@ -224,7 +228,7 @@ TEST_F(DesktopWindow, NativeWindowCarriesTheClassItsCallerRegisteredAndTheIcon) 
   const long* icon = reinterpret_cast<const long*>(data);
   // Xlib hands 32-bit items over as longs, sign-extended: the low 32 bits are the value.
   auto argb = [&](size_t i) { return static_cast<unsigned long>(icon[i]) & 0xFFFFFFFFul; };
-  ASSERT_EQ(items, 2u + 16 * 16 + 2 + 32 * 32);
+  ASSERT_EQ(items, 2u + 16 * 16 + 2 + 32 * 32 + 2 + 48 * 48 + 2 + 64 * 64);
   EXPECT_EQ(icon[0], 16);
   EXPECT_EQ(icon[1], 16);
   EXPECT_EQ(argb(2), 0xC0204080ul);
@@ -232,6 +236,14 @@ TEST_F(DesktopWindow, NativeWindowCarriesTheClassItsCallerRegisteredAndTheIcon) 
   EXPECT_EQ(icon[258], 32);
   EXPECT_EQ(icon[259], 32);
   EXPECT_EQ(argb(260), 0xFFFF8000ul);
+  const size_t rgb = 260 + 32 * 32;
+  EXPECT_EQ(icon[rgb], 48);
+  EXPECT_EQ(argb(rgb + 2), 0xFF10E0A0ul);
+  EXPECT_EQ(argb(rgb + 2 + 48 * 48 - 1), 0xFF10E0A0ul);
+  const size_t palette = rgb + 2 + 48 * 48;
+  EXPECT_EQ(icon[palette], 64);
+  EXPECT_EQ(argb(palette + 2), 0xFF3366CCul);
+  EXPECT_EQ(argb(palette + 2 + 64 * 64 - 1), 0xFF3366CCul);
   XFree(data);
   DestroyWindow(window);
 }

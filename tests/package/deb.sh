@@ -1,7 +1,8 @@
 #!/bin/sh
 # The Debian package of the game, made by `cpack -G DEB` from the build into a
 # folder of its own: its control fields (name, section, architecture, and a
-# Depends that dpkg-shlibdeps filled with the libraries the program links), its
+# Depends naming the libraries the program links, as dpkg-shlibdeps found them,
+# and those the toolkit opens itself when first used), its
 # files (exactly the game's: the launcher in usr/games, program, pictures and
 # fonts, desktop entry, icons, manual page, copyright and changelog, all under
 # /usr and owned by root, nothing of the toolkit), lintian finding no error or
@@ -27,8 +28,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture $(field Architecture)"
 depends=$(field Depends)
 echo "Depends: $depends"
-# One library package per library the program links.
-for library in libglut libsdl1.2debian libsdl-image1.2 libfreetype6 libvorbisfile3 libsndfile1 libpulse0 libgl1 libglu1 \
+# One library package per library the program links or opens.
+for library in libglut libsdl1.2debian libsdl-image1.2 libfreetype6 libvorbisfile3 libsndfile1 libsoxr0 libpulse0 libgl1 libglu1 \
   libx11-6 libstdc++6 libc6; do
   case ", $depends" in
   *", $library"* | *"| $library"*) ;;
