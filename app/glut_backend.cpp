@@ -33,7 +33,7 @@ void App::createWindow(int32_t w, int32_t h, const std::string& title) {
   if (placement.placed) glutInitWindowPosition(placement.x, placement.y);
   glutCreateWindow(title.c_str());
   // Known to the desktop: the program's name as instance, capitalised as class (the desktop
-  // entry's StartupWMClass), and its icon pictures.
+  // entry's StartupWMClass); its icon pictures follow the first frame (displayFrame).
   std::string className = programName();
   className[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(className[0])));
   identifyCurrentWindow(className);
@@ -92,6 +92,11 @@ void displayFrame() {
   if (frameFunction != nullptr) frameFunction();
   glutSwapBuffers();
   glutPostRedisplay();
+  static bool iconsShown = false;
+  if (!iconsShown) {
+    iconsShown = true;
+    showProgramIconsOnCurrentWindow();
+  }
 }
 
 void onMouseButton(int button, int state, int x, int y) {

@@ -61,9 +61,14 @@ std::vector<std::string> programIconFiles();
 // The running program's name (the last part of its path), "program" when unknown.
 std::string programName();
 
-// Sets WM_CLASS (instance: the program's name; class: className) and _NET_WM_ICON (every
-// picture of programIconFiles) on the window whose GL context is current.
+// Sets WM_CLASS (instance: the program's name; class: className) and _NET_WM_PID on the
+// window whose GL context is current.
 void identifyCurrentWindow(const std::string& className);
+
+// Sets _NET_WM_ICON (every picture of programIconFiles) on the window whose GL context is
+// current. Decoding the pictures takes a few milliseconds, so the application window calls it
+// once its first frame is shown; window managers take the icon whenever it comes.
+void showProgramIconsOnCurrentWindow();
 
 // Switches the window whose GL context is current between windowed and full screen.
 void toggleFullScreenOfCurrentWindow();

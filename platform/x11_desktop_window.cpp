@@ -216,21 +216,29 @@ DesktopRect geometryBeforeCovering{0, 0, 0, 0};
 namespace x11windows {
 
 void identifyXWindow(Display* connection, Window window, const std::string& className) {
+  nameXWindow(connection, window, className);
+  showIconsOnXWindow(connection, window);
+}
+
+void nameXWindow(Display* connection, Window window, const std::string& className) {
   std::string instance = programName();
   XClassHint hint;
   hint.res_name = const_cast<char*>(instance.c_str());
   hint.res_class = const_cast<char*>(className.c_str());
   XSetClassHint(connection, window, &hint);
-  std::vector<long> icon;
-  for (const std::string& file : programIconFiles()) appendIcon(file, icon);
-  if (!icon.empty()) {
-    XChangeProperty(connection, window, XInternAtom(connection, "_NET_WM_ICON", False), XA_CARDINAL,
-                    32, PropModeReplace, reinterpret_cast<const unsigned char*>(icon.data()),
-                    static_cast<int>(icon.size()));
-  }
   long pid = static_cast<long>(getpid());
   XChangeProperty(connection, window, XInternAtom(connection, "_NET_WM_PID", False), XA_CARDINAL,
                   32, PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+  XFlush(connection);
+}
+
+void showIconsOnXWindow(Display* connection, Window window) {
+  std::vector<long> icon;
+  for (const std::string& file : programIconFiles()) appendIcon(file, icon);
+  if (icon.empty()) return;
+  XChangeProperty(connection, window, XInternAtom(connection, "_NET_WM_ICON", False), XA_CARDINAL,
+                  32, PropModeReplace, reinterpret_cast<const unsigned char*>(icon.data()),
+                  static_cast<int>(icon.size()));
   XFlush(connection);
 }
 
@@ -347,7 +355,14 @@ void identifyCurrentWindow(const std::string& className) {
   Display* connection = glXGetCurrentDisplay();
   Window window = glXGetCurrentDrawable();
   if (connection == nullptr || window == 0) return;
-  x11windows::identifyXWindow(connection, window, className);
+  x11windows::nameXWindow(connection, window, className);
+}
+
+void showProgramIconsOnCurrentWindow() {
+  Display* connection = glXGetCurrentDisplay();
+  Window window = glXGetCurrentDrawable();
+  if (connection == nullptr || window == 0) return;
+  x11windows::showIconsOnXWindow(connection, window);
 }
 
 void toggleFullScreenOfCurrentWindow() {
