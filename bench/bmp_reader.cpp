@@ -1,13 +1,16 @@
 // Speed of the toolkit's BMP reader (readBmp: a packed red-green-blue buffer, top
-// row first) against SDL_LoadBMP (a surface in the file's own pixel layout) on
-// the same 1024 x 768 file, in the same run, for three layouts: 24 bits under
+// row first) against SDL_LoadBMP (a surface in the file's own pixel layout) and
+// stb_image (stbi_load asked for 3 channels: the same packed rows, top row first,
+// so it does the same swap and flip) on the same 1024 x 768 file, in the same
+// run, for three layouts: 24 bits under
 // the 54-byte header; 8 bits through a 256-colour table (40-byte header); 32-bit
 // bit fields under a 124-byte header, as ImageMagick writes a picture
 // with alpha. Before timing, both readers' pictures are checked against the
 // picture written. The readers are run in turn, so all see the same warm file
-// cache; each figure is the median of the repeats. Printed per layout:
-// microseconds per read, and user-space instructions per read where the kernel
-// lets the process count them; then the ratios reader / SDL.
+// cache; each figure is the median of the repeats with their range, and each
+// ratio is taken per repeat between reads made next to each other. Printed per
+// layout: microseconds per read, and user-space instructions per read where the
+// kernel lets the process count them; then the ratios readBmp / other reader.
 //
 // SDL_LoadBMP leaves 8-bit pictures as indices with their palette, while readBmp
 // puts out 3 bytes a pixel: so a second baseline is SDL_LoadBMP followed by
@@ -15,11 +18,13 @@
 // the same texture), and the ratio against it is printed too.
 //
 // Usage: bench_bmp_reader [repeats]   (default 201)
-// Depends on the toolkit's BMP reader, SDL 1.2 and tools/bmp_writer.h.
+// Depends on the toolkit's BMP reader, SDL 1.2, stb_image (Debian's libstb) and
+// tools/bmp_writer.h.
 #include "gfx/bmp_reader.h"
 
 #include <SDL/SDL.h>
 #include <linux/perf_event.h>
+#include <stb_image.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -32,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/repetitions.h"
 #include "platform/native_path.h"
 #include "tools/bmp_writer.h"
 
@@ -82,10 +88,6 @@ struct Samples {
   std::vector<double> instructions;
 };
 
-double medianOf(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 // The picture of the 24 and 32-bit files: every byte varying.
 Bytes truePicture() {
@@ -201,11 +203,18 @@ bool readersAgree(const std::string& name, const std::string& path, const Bytes&
   const bool readerOk =
       width == kWidth && height == kHeight && Bytes(pixels, pixels + rgb.size()) == rgb;
   std::free(pixels);
+  int stbWidth = 0, stbHeight = 0, channels = 0;
+  unsigned char* stbPixels = stbi_load(path.c_str(), &stbWidth, &stbHeight, &channels, 3);
+  const bool stbOk = stbPixels != nullptr && stbWidth == kWidth && stbHeight == kHeight &&
+                     Bytes(stbPixels, stbPixels + rgb.size()) == rgb;
+  stbi_image_free(stbPixels);
   if (!sdlOk)
     std::fprintf(stderr, "bench_bmp_reader: SDL_LoadBMP misreads the %s file\n", name.c_str());
   if (!readerOk)
     std::fprintf(stderr, "bench_bmp_reader: readBmp misreads the %s file\n", name.c_str());
-  return sdlOk && readerOk;
+  if (!stbOk)
+    std::fprintf(stderr, "bench_bmp_reader: stbi_load misreads the %s file\n", name.c_str());
+  return sdlOk && readerOk && stbOk;
 }
 
 template <typename ReadOnce>
@@ -235,9 +244,19 @@ SDL_PixelFormat packedRgb() {
   return format;
 }
 
+// One reader's figure and the ratio of readBmp's to it, per repeat.
+void printAgainst(const char* name, const char* other, const std::vector<double>& otherSamples,
+                  const std::vector<double>& readerSamples, const char* unit) {
+  std::printf("%-24s %-16s ", name, other);
+  bench::printSpread(bench::spreadOf(otherSamples), "%.1f");
+  std::printf(" %s   readBmp / it ", unit);
+  bench::printSpread(bench::spreadOf(bench::ratiosOf(readerSamples, otherSamples)));
+  std::printf("\n");
+}
+
 // Times the readers on the file at path, in turn, and prints the figures.
 void compare(const char* name, const std::string& path, int repeats, InstructionCounter& counter) {
-  Samples reader, sdl, sdlRgb;
+  Samples reader, sdl, sdlRgb, stb;
   SDL_PixelFormat rgb = packedRgb();
   volatile unsigned sink = 0;
   for (int r = 0; r < repeats; ++r) {
@@ -256,6 +275,13 @@ void compare(const char* name, const std::string& path, int repeats, Instruction
       SDL_FreeSurface(converted);
       SDL_FreeSurface(surface);
     });
+    measure(stb, counter, [&] {
+      int width = 0, height = 0, channels = 0;
+      unsigned char* pixels = stbi_load(path.c_str(), &width, &height, &channels, 3);
+      if (pixels == nullptr) std::abort();
+      sink = sink + pixels[kWidth];
+      stbi_image_free(pixels);
+    });
     measure(reader, counter, [&] {
       unsigned char* pixels = nullptr;
       int32_t width = 0, height = 0;
@@ -264,17 +290,15 @@ void compare(const char* name, const std::string& path, int repeats, Instruction
       std::free(pixels);
     });
   }
-  const double sdlTime = medianOf(sdl.microseconds), readerTime = medianOf(reader.microseconds);
-  const double sdlRgbTime = medianOf(sdlRgb.microseconds);
-  std::printf("%-24s SDL_LoadBMP %7.1f us   readBmp %7.1f us   time ratio %.2f\n", name, sdlTime,
-              readerTime, readerTime / sdlTime);
-  std::printf("%-24s  + to RGB   %7.1f us                      time ratio %.2f\n", "", sdlRgbTime,
-              readerTime / sdlRgbTime);
+  std::printf("%-24s %-16s ", name, "readBmp");
+  bench::printSpread(bench::spreadOf(reader.microseconds), "%.1f");
+  std::printf(" us\n");
+  printAgainst("", "SDL_LoadBMP", sdl.microseconds, reader.microseconds, "us");
+  printAgainst("", " + to RGB", sdlRgb.microseconds, reader.microseconds, "us");
+  printAgainst("", "stbi_load", stb.microseconds, reader.microseconds, "us");
   if (counter.available()) {
-    const double sdlCount = medianOf(sdl.instructions);
-    const double readerCount = medianOf(reader.instructions);
-    std::printf("%-24s SDL_LoadBMP %7.0f ins  readBmp %7.0f ins  instruction ratio %.2f\n", name,
-                sdlCount, readerCount, readerCount / sdlCount);
+    printAgainst("", "SDL_LoadBMP", sdl.instructions, reader.instructions, "ins");
+    printAgainst("", "stbi_load", stb.instructions, reader.instructions, "ins");
   }
 }
 
@@ -308,7 +332,7 @@ int main(int argc, char** argv) {
   }
   InstructionCounter counter;
   if (ok) {
-    std::printf("%d x %d BMP, median of %d reads each\n", kWidth, kHeight, repeats);
+    std::printf("%d x %d BMP, median (range) of %d reads each\n", kWidth, kHeight, repeats);
     for (const Layout& layout : layouts) compare(layout.name, layout.path, repeats, counter);
     if (!counter.available())
       std::printf("instruction counts: not available here (perf events refused)\n");
