@@ -13,6 +13,7 @@ images=${ZENTROVA_BUILD_DIR:-$(pwd)}/Images
 work=$(mktemp -d /tmp/zentrova-e2e-libraries-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 failed=0
+. "$(dirname "$0")/lib/fatal_report.sh"
 
 needed=$(readelf -d "$game" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 [ -n "$needed" ] || { echo "FAIL: readelf lists nothing the program needs" >&2; exit 1; }
@@ -35,19 +36,10 @@ run_with_broken_library() {  # $1: soname, $2: "no library" or "no functions"
     printf 'int nothingHere;\n' >"$folder/empty.c"
     ${CC:-cc} -shared -fPIC -Wl,-soname,"$1" -o "$planted" "$folder/empty.c"
   fi
-  status=0
-  (cd "$folder" && LD_LIBRARY_PATH=$folder/libraries timeout 30 "$game") || status=$?
-  report=$(cat "$folder/ERROR.txt" 2>/dev/null || true)
-  prefix="Cannot load the library $1: "
-  lines=$(cat "$folder/ERROR.txt" 2>/dev/null | wc -l)
-  case "$report" in
-  "$prefix"*"$planted"*) ;;
-  *) report="" ;;
-  esac
-  if [ "$status" -ne 0 ] || [ -z "$report" ] || [ "$lines" -ne 0 ]; then
-    echo "FAIL ($1, $2): status $status, ERROR.txt holds '$(cat "$folder/ERROR.txt" 2>/dev/null)'" >&2
-    failed=1
-  fi
+  LD_LIBRARY_PATH=$folder/libraries
+  export LD_LIBRARY_PATH
+  expect_fatal_report_holding "$1, $2" "$folder" "Cannot load the library $1: " "$planted"
+  unset LD_LIBRARY_PATH
 }
 
 run_with_broken_library libSDL_image-1.2.so.0 "no library"
