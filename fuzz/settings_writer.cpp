@@ -13,22 +13,13 @@
 #include <string>
 
 #include "fuzz/util_fuzz_file.h"
+#include "util/program_settings.h"
 #include "util/settings_file.h"
 
 namespace {
 
 void check(bool condition) {
   if (!condition) std::abort();
-}
-
-// A key or value that reads back as written.
-bool carried(const std::string& text) {
-  if (text.empty() || text.front() == ' ' || text.back() == ' ') return false;
-  if (text.find('=') != std::string::npos || text.find("//") != std::string::npos) return false;
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) <= 14) return false;
-  }
-  return true;
 }
 
 std::map<std::string, std::string> valuesIn(const std::string& path) {
@@ -56,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::map<std::string, std::string> before = valuesIn(path);
   settingsTools.setValue(path, key, value);
-  if (!carried(key) || !carried(value)) return 0;
+  if (!settingFits(key, value)) return 0;
   std::map<std::string, std::string> after = valuesIn(path);
   const bool present = before.count(key) != 0;
   if (present) {

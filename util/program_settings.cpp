@@ -1,6 +1,7 @@
 #include "util/program_settings.h"
 
 #include "platform/file_replacement.h"
+#include "platform/locked_file.h"
 #include "platform/native_path.h"
 #include "platform/program_location.h"
 #include "util/fatal_error.h"
@@ -35,17 +36,27 @@ bool endsWithLineEnd(const std::string& bytes) {
 }
 
 // Adds "key = value" CR LF at the end of the file (created when missing), after
-// a line end of its own when the last line has none. The new content replaces the
-// file whole (see platform/file_replacement.h), so the old content stays whole until
-// the new one is; where the folder takes no new file, the file is written in place.
+// a line end of its own when the last line has none. An existing file is changed as
+// setValue changes it: the file behind any link, under its lock, its new content
+// replacing the old one whole (see platform/locked_file.h).
 void appendSetting(const std::string& path, const std::string& key, const std::string& value) {
+  const std::string line = key + " = " + value + "\r\n";
+  if (!fileTools.fileExists(path)) {
+    if (!replaceFileWithBytes(nativePath(path), line)) fatalError("Error writing " + path);
+    return;
+  }
+  const std::string target = resolvedFile(nativePath(path));
+  LockedFile lock(target);
   std::string bytes;
-  if (fileTools.fileExists(path) && !fileTools.readWholeFile(path, bytes)) {
+  if (lock.file() == nullptr || !fileTools.readOpenFile(lock.file(), path, bytes)) {
     fatalError("Error writing " + path);
   }
-  if (!endsWithLineEnd(bytes)) bytes += "\r\n";
-  bytes += key + " = " + value + "\r\n";
-  if (!replaceFileWithBytes(nativePath(path), bytes)) fatalError("Error writing " + path);
+  std::string appended = bytes;
+  if (!endsWithLineEnd(appended)) appended += "\r\n";
+  appended += line;
+  if (!mayWriteFile(target) || !replaceLockedFile(lock, target, bytes, appended)) {
+    fatalError("Error writing " + path);
+  }
 }
 
 }  // namespace
@@ -73,17 +84,13 @@ float readSettingFloat(const std::string& path, const std::string& key, float fa
 }
 
 bool settingFits(const std::string& key, const std::string& value) {
-  std::string trimmedKey = key;
-  textTools.trim(trimmedKey);
-  std::string trimmedValue = value;
-  textTools.trim(trimmedValue);
   for (const std::string* text : {&key, &value}) {
-    if (holdsLineBreak(*text) || text->find('=') != std::string::npos ||
-        text->find("//") != std::string::npos) {
+    if (text->empty() || text->front() == ' ' || text->back() == ' ' || holdsLineBreak(*text) ||
+        text->find('=') != std::string::npos || text->find("//") != std::string::npos) {
       return false;
     }
   }
-  return !key.empty() && !value.empty() && trimmedKey == key && trimmedValue == value;
+  return true;
 }
 
 void writeSetting(const std::string& path, const std::string& key, const std::string& value) {

@@ -87,10 +87,28 @@ TEST(WriteSetting, AddingAKeyNeverWritesThroughALinkBesideTheFile) {
   EXPECT_EQ(readFile(path), "volume = 7\r\nname = Zed\r\n");
 }
 
+// A key added to a file reached through a link lands in the file behind it, which
+// keeps its mode; the link stays a link.
+TEST(WriteSetting, AddingAKeyKeepsTheLinkAndTheFileBehindIt) {
+  TempDir dir;
+  const std::string real = dir.file("real.cfg"), link = dir.file("link.cfg");
+  writeFile(real, "volume = 7\r\n");
+  ASSERT_EQ(chmod(real.c_str(), 0600), 0);
+  ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+  writeSetting(link, "name", "Zed");
+  EXPECT_EQ(readFile(real), "volume = 7\r\nname = Zed\r\n");
+  struct stat info {};
+  ASSERT_EQ(lstat(link.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  ASSERT_EQ(stat(real.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
 TEST(WriteSetting, RefusesWhatALineCannotCarry) {
   const std::pair<const char*, const char*> refused[] = {
       {"a=b", "1"},  {"key", "x = y"},   {"key", "two\r\nlines"}, {"", "1"},
       {" key", "1"}, {"key", "1 // no"}, {"key", " 1"},           {"key", ""},
+      {"key", "   "},
   };
   for (const auto& setting : refused) {
     EXPECT_FALSE(settingFits(setting.first, setting.second)) << setting.first << setting.second;
