@@ -71,10 +71,7 @@ void onReshape(int w, int h) {
   gluOrtho2D(0, app.width, 0, app.height);
   // The pointer did not move but the window under it did: what it is over is read again.
   int pointerX = 0, pointerY = 0;
-  if (pointerInCurrentWindow(pointerX, pointerY)) {
-    mouse.pendingX = pointerX;
-    mouse.pendingY = static_cast<int32_t>(windowHeight - pointerY);
-  }
+  if (pointerInCurrentWindow(pointerX, pointerY)) onMouseMotion(pointerX, pointerY);
 }
 
 void displayFrame() {

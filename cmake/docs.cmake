@@ -7,7 +7,7 @@ find_program(DOXYGEN_EXECUTABLE doxygen)
 
 set(DOCS_OUTPUT_DIR ${CMAKE_BINARY_DIR}/docs)
 set(DOCS_INPUT_LIST ${CMAKE_SOURCE_DIR}/docs/guide ${CMAKE_SOURCE_DIR}/zentrova_toolkit.h)
-foreach(folder app gfx text sound util scene3d math platform)
+foreach(folder ${TOOLKIT_FOLDERS})
   list(APPEND DOCS_INPUT_LIST ${CMAKE_SOURCE_DIR}/${folder})
 endforeach()
 list(JOIN DOCS_INPUT_LIST " " DOCS_INPUT)

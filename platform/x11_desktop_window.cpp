@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -193,15 +194,9 @@ struct PendingRefit {
   bool waiting;
   int width, height;   // as asked
   FrameExtents frame;  // as assumed
-  timespec deadline;
+  std::chrono::steady_clock::time_point deadline;
 };
-PendingRefit refit{false, 0, 0, {0, 0, 0, 0}, {0, 0}};
-
-timespec now() {
-  timespec time{};
-  clock_gettime(CLOCK_MONOTONIC, &time);
-  return time;
-}
+PendingRefit refit{false, 0, 0, {0, 0, 0, 0}, {}};
 
 bool sameFrame(const FrameExtents& a, const FrameExtents& b) {
   return a.left == b.left && a.right == b.right && a.top == b.top && a.bottom == b.bottom;
@@ -215,11 +210,9 @@ DesktopRect geometryBeforeCovering{0, 0, 0, 0};
 
 namespace x11windows {
 
-void identifyXWindow(Display* connection, Window window, const std::string& className) {
-  nameXWindow(connection, window, className);
-  showIconsOnXWindow(connection, window);
-}
+namespace {
 
+// The two halves of a window's identity: WM_CLASS and _NET_WM_PID; _NET_WM_ICON.
 void nameXWindow(Display* connection, Window window, const std::string& className) {
   std::string instance = programName();
   XClassHint hint;
@@ -240,6 +233,13 @@ void showIconsOnXWindow(Display* connection, Window window) {
                   32, PropModeReplace, reinterpret_cast<const unsigned char*>(icon.data()),
                   static_cast<int>(icon.size()));
   XFlush(connection);
+}
+
+}  // namespace
+
+void identifyXWindow(Display* connection, Window window, const std::string& className) {
+  nameXWindow(connection, window, className);
+  showIconsOnXWindow(connection, window);
 }
 
 }  // namespace x11windows
@@ -278,8 +278,7 @@ WindowPlacement firstWindowPlacement(int width, int height) {
   if (connection == nullptr) return {width, height, false, 0, 0};
   FrameExtents frame = frameToCome(connection);
   if (managerRunning(connection)) {
-    refit = {true, width, height, frame, now()};
-    refit.deadline.tv_sec += 3;
+    refit = {true, width, height, frame, std::chrono::steady_clock::now() + std::chrono::seconds(3)};
   }
   return fitWindowInWorkArea(width, height, workAreaOf(connection), frame);
 }
@@ -291,11 +290,7 @@ void refitFirstWindowOnceFramed() {
   if (connection == nullptr || window == 0) return;
   std::vector<long> extents = cardinals(connection, window, "_NET_FRAME_EXTENTS", 4);
   if (extents.size() != 4) {
-    timespec time = now();
-    if (time.tv_sec > refit.deadline.tv_sec ||
-        (time.tv_sec == refit.deadline.tv_sec && time.tv_nsec >= refit.deadline.tv_nsec)) {
-      refit.waiting = false;
-    }
+    if (std::chrono::steady_clock::now() >= refit.deadline) refit.waiting = false;
     return;
   }
   refit.waiting = false;

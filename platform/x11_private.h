@@ -141,9 +141,6 @@ void destroyXWindow(Window xWindow, Colormap colormap);
 // Sets WM_CLASS (instance: the program's name; class: className), _NET_WM_ICON from the
 // program's icon pictures and _NET_WM_PID on window.
 void identifyXWindow(Display* connection, Window window, const std::string& className);
-// The two halves of it: WM_CLASS and _NET_WM_PID; _NET_WM_ICON (nothing without pictures).
-void nameXWindow(Display* connection, Window window, const std::string& className);
-void showIconsOnXWindow(Display* connection, Window window);
 
 // ---- Messages (platform/x11_events.cpp)
 

@@ -22,6 +22,7 @@
 #include "app/glut_backend.h"
 #include "app/input.h"
 #include "platform/desktop_window.h"
+#include "platform/program_location.h"
 #include "platform/win32_window.h"
 #include "platform/win32_window_testing.h"
 #include "tests/support/glut_x_session.h"
@@ -178,10 +179,8 @@ struct IconPictures {
   std::string folder;
   bool made = false;
   IconPictures() {
-    char path[4096];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) return;
-    std::string exe(path, static_cast<size_t>(length));
+    const std::string exe = programFilePath();
+    if (exe.empty()) return;
     folder = exe.substr(0, exe.rfind('/')) + "/icons";
     std::string name = programName();
     made = std::system(("mkdir -p '" + folder + "/16x16' '" + folder + "/32x32' '" + folder +
