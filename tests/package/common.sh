@@ -73,21 +73,9 @@ tap_key() {
   xdotool keyup "$1"
 }
 
-# A screenshot of the window into FILE, bounded in time; grab says by its status
-# whether it got one, shoot fails the check when not.
-grab() {
-  timeout 20 import -silent -window "$window" "$1" 2>/dev/null ||
-    timeout 20 sh -c 'xwd -silent -id "$1" | convert xwd:- "$2"' sh "$window" "$1" 2>/dev/null
-}
-shoot() { grab "$1" || fail "no screenshot $1"; }
-
-# shows FILE CHECK [ARGUMENT...]: grabs FILE and runs the check on it; for
-# waiting (wait_until) until the window shows what the check looks for.
-shows() {
-  shows_file=$1
-  shift
-  grab "$shows_file" && "$@"
-}
+# grab FILE: a screenshot of the window into FILE (window_shot); shoot and shows
+# take the same FILE.
+grab() { window_shot "$1"; }
 
 # run_launcher LAUNCHER: starts LAUNCHER in the background from the folder
 # $work/elsewhere, its standard error into $work/stderr; sets game.

@@ -17,22 +17,9 @@ main_colour() {
          c != "#000000" && (a == "" || a == "FF") { print c; exit }'
 }
 
-# A screenshot of the game window into $work/NAME; bounded in time, with xwd as
-# a second way. grab says by its status whether it got one; shoot fails the run
-# when not.
-grab() {
-  timeout 20 import -silent -window "$window" "$work/$1" 2>/dev/null ||
-    timeout 20 sh -c "xwd -silent -id '$window' | convert xwd:- '$work/$1'" 2>/dev/null
-}
-shoot() { grab "$1" || fail "no screenshot $1"; }
-
-# shows NAME CHECK [ARGUMENT...]: grabs $work/NAME and runs the check on it; for
-# waiting until the window shows what the check looks for.
-shows() {
-  shows_name=$1
-  shift
-  grab "$shows_name" && "$@"
-}
+# grab NAME: a screenshot of the game window into $work/NAME (window_shot); shoot
+# and shows take the same NAME.
+grab() { window_shot "$work/$1"; }
 
 # Sets $window to the game's window, waiting up to 15 s for it; exits if none.
 find_game_window() {

@@ -15,6 +15,23 @@ near() {  # near A B tolerance: |A - B| <= tolerance
 # The scene's y axis points up; window rows go down (the window is 768 high).
 row() { echo $((768 - $1)); }
 
+# window_shot FILE: a screenshot of $window into FILE, bounded in time, with xwd
+# as a second way; its status says whether it got one. Each kind of check wraps
+# it as grab (its own place for the files), which shoot and shows use: shoot
+# fails the check without a screenshot; shows FILE CHECK [ARGUMENT...] grabs
+# FILE and runs the check on it, for waiting (wait_until) until the window shows
+# what the check looks for.
+window_shot() {
+  timeout 20 import -silent -window "$window" "$1" 2>/dev/null ||
+    timeout 20 sh -c 'xwd -silent -id "$1" | convert xwd:- "$2"' sh "$window" "$1" 2>/dev/null
+}
+shoot() { grab "$1" || fail "no screenshot $1"; }
+shows() {
+  shows_file=$1
+  shift
+  grab "$shows_file" && "$@"
+}
+
 # wait_for_window NAME: sets window to the id of a window titled NAME once it is
 # shown (mapped, so that screenshots of it can be taken); fails after 15
 # seconds. Searched afresh each time: a program may make and drop a window of
