@@ -263,24 +263,11 @@ inline bool sameTokens(const std::vector<ShellToken>& expected,
   return tokens.size() == expected.size();
 }
 
-// The lines of a batch text (split at line ends; a last line without one counts).
-inline std::vector<std::string> batchLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 // Checks the translated script of a batch text line by line against the rules:
 // false at the first line whose tokens differ.
 inline bool scriptFollowsTheRules(const std::string& batchText, bool fromConsoleFile,
                                   const std::string& script) {
-  const std::vector<std::string> lines = batchLines(batchText);
+  const std::vector<std::string> lines = shellwords::scriptLines(batchText);
   const std::vector<std::string> shellLines = shellwords::scriptLines(script);
   if (shellLines.size() != lines.size()) return false;
   int depth = 0;

@@ -1,7 +1,8 @@
 // Fuzz target: the command runner's batch road up to the process start, which is
 // left out: the commands written with CR LF by the record writer, converted in
 // place to the console code page, read back, and the file's bytes translated for
-// /bin/sh as the process start translates a batch file it did not write itself.
+// /bin/sh as the process start translates a batch file it did not write itself;
+// beside it the same text translated from memory, as the runner starts it.
 // Checks that the file holds the console form of the text (letters of the table
 // in the console code page, every '%' doubled), that the file's lines read back as
 // the commands (but for a leading '@' or carriage return, and letters the table
@@ -86,8 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(shellwords::readShell(script, tokens));
 
   check(batchref::scriptFollowsTheRules(fileBytes, true, script));
+  // What the runner itself starts: the text held in memory, in the toolkit's letters.
+  check(batchref::scriptFollowsTheRules(text, false,
+                                        batchToShellScript(text, BatchLetters::toolkit)));
 
-  const std::vector<std::string> lines = batchref::batchLines(fileBytes);
+  const std::vector<std::string> lines = shellwords::scriptLines(fileBytes);
   check(lines.size() == commands.size());
   for (size_t k = 0; k < lines.size(); ++k) {
     if (readsBack(commands[k])) check(batchref::readLine(lines[k], true) == commands[k]);

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "util/fatal_error_testing.h"
+#include "util/fatal_error.h"
 
 namespace fuzzfatal {
 

@@ -21,10 +21,9 @@ namespace {
 const size_t kChunkSize = size_t{1} << 20;  // files are copied and converted in chunks
 
 // The path opened for reading if it is a regular file, with the opened file's status;
-// null otherwise. A pipe or a device is never opened; the open itself never waits and
-// refuses anything but a regular file, so one swapped in meanwhile cannot block either.
+// null otherwise. openNative opens nothing but a regular file for reading (a pipe or a
+// device is never opened, and the open never waits).
 FILE* openRegularFile(const std::string& path, struct stat& info) {
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
   FILE* file = openNative(path, "rb");
   if (file != nullptr && fstat(fileno(file), &info) != 0) {
     std::fclose(file);

@@ -155,12 +155,6 @@ LockedFile::LockedFile(const std::string& target) {
       std::fclose(opened);  // replaced while this writer waited: lock the new file
     }
   }
-  struct stat status;
-  if (file_ != nullptr && fstat(fileno(file_), &status) != 0) {
-    std::fclose(file_);
-    file_ = nullptr;
-    locked_ = false;
-  }
 }
 
 LockedFile::~LockedFile() {

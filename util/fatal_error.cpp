@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "platform/file_replacement.h"
-#include "util/fatal_error_testing.h"
 
 namespace {
 FatalErrorHook fatalErrorHook = nullptr;

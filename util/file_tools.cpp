@@ -237,11 +237,10 @@ void FileTools::runCommands(const std::string& folder, const std::vector<std::st
   }
   // 5. Started in the folder: the shell runs the translation of the text held here,
   //    as the caller gave it; the file is never read back to decide what runs.
-  const std::string script = batchToShellScript(text, BatchLetters::toolkit);
   std::string folderCopy = folder;
   startInFolder(folderCopy, kBatchFile, [&](char*, const char* folderText) {
     PROCESS_INFORMATION process = {};
-    return startShellScript(script, {kBatchFile}, folderText, &process) != 0;
+    return startBatchText(kBatchFile, text, folderText, &process) != 0;
   });
 }
 
