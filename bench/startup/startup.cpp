@@ -165,10 +165,12 @@ int cacheEntries(const std::string& folder) {
   return entriesCounted;
 }
 
+// A new empty folder, empty text when none can be made (never a folder of others'
+// files, since the run removes the cache folders it uses).
 std::string newFolder() {
   char name[] = "/tmp/zentrova-bench-cache-XXXXXX";
   const char* made = mkdtemp(name);
-  return made != nullptr ? made : "/tmp";
+  return made != nullptr ? made : "";
 }
 
 struct Series {
@@ -206,12 +208,17 @@ int main(int argc, char** argv) {
   // program adds on all processors are the shaders its first frame compiles on a
   // cold cache.
   const std::string warmFolder = newFolder();
+  if (warmFolder.empty()) {
+    std::fprintf(stderr, "no folder for the shader cache under /tmp\n");
+    return 1;
+  }
   int compiled[2] = {0, 0};
   for (bool oneProcessor : {false, true}) {
     for (int which = 0; which < 2; ++which) {
       const int before = cacheEntries(warmFolder);
       if (!startOnce(programs[which], folder, warmFolder, oneProcessor, true).shown) {
         std::fprintf(stderr, "%s showed no frame\n", programs[which]);
+        removeFolder(warmFolder);
         return 1;
       }
       if (!oneProcessor) compiled[which] = cacheEntries(warmFolder) - before;
@@ -224,6 +231,11 @@ int main(int argc, char** argv) {
       const Way& way = kWays[slot / 2];
       const int which = (slot + round) % 2;  // baseline first in one round, game in the next
       const std::string cacheFolder = way.cold ? newFolder() : warmFolder;
+      if (cacheFolder.empty()) {
+        std::fprintf(stderr, "no folder for a cold shader cache under /tmp\n");
+        removeFolder(warmFolder);
+        return 1;
+      }
       Start start = startOnce(programs[which], folder, cacheFolder, way.oneProcessor);
       if (way.cold) removeFolder(cacheFolder);
       if (!start.shown) {
