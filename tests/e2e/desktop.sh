@@ -46,17 +46,13 @@ geometry() {
   gh=$(echo "$info" | sed -n 's/.*Height: *\([0-9]*\).*/\1/p')
 }
 
-# wait_geometry X Y W H: waits up to 5 s for the window to be there at that size.
-wait_geometry() {
-  tries=0
-  while :; do
-    geometry
-    [ "$gx $gy $gw $gh" = "$1 $2 $3 $4" ] && return 0
-    tries=$((tries + 1))
-    [ "$tries" -le 50 ] || return 1
-    sleep 0.1
-  done
+# at_geometry X Y W H: the window is there at that size now; wait_geometry waits
+# up to 5 s for it.
+at_geometry() {
+  geometry
+  [ "$gx $gy $gw $gh" = "$1 $2 $3 $4" ]
 }
+wait_geometry() { wait_until 5 at_geometry "$@"; }
 
 # Numbers of a CARDINAL property, comma-free: "l r t b" and the like.
 cardinals() { xprop "$@" | sed -n 's/.*= *//p' | tr -d ','; }
@@ -97,18 +93,16 @@ start_manager() {
 # FILLING is given, as large as fits: a manager that tells its frame only once
 # the window is shown makes the game fit the window again); check_inside and the
 # checks after it say what is wrong if it never was.
+shown_and_framed() {
+  xwininfo -id "$window" | grep -q IsViewable &&
+    { [ -z "$wm" ] || xprop -id "$window" _NET_FRAME_EXTENTS | grep -q '='; }
+}
 wait_shown() {
   find_game_window
-  tries=0
-  until xwininfo -id "$window" | grep -q IsViewable &&
-    { [ -z "$wm" ] || xprop -id "$window" _NET_FRAME_EXTENTS | grep -q '='; }; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 100 ]; then
-      fail "the window was not shown"
-      exit 1
-    fi
-    sleep 0.1
-  done
+  if ! wait_until 10 shown_and_framed; then
+    fail "the window was not shown"
+    exit 1
+  fi
   wait_until 10 placed_well "${1:-}" || true
 }
 
