@@ -256,12 +256,15 @@ int virtualKeyOfKeycode(unsigned keycode, int group, unsigned state) {
   return virtualKeyOfKeysyms(keysymAt(keycode, group, 0), keysymAt(keycode, group, 1), numLock);
 }
 
-void pressKeycode(unsigned keycode, int group, unsigned state) {
-  if (keycode >= 256 || codeOfKeycode[keycode] != 0) return;  // auto-repeat
+// The code the key now pressed gives; 0 for a key without one or one already down
+// (auto-repeat).
+int pressKeycode(unsigned keycode, int group, unsigned state) {
+  if (keycode >= 256 || codeOfKeycode[keycode] != 0) return 0;
   int code = virtualKeyOfKeycode(keycode, group, state);
-  if (code == 0) return;
+  if (code == 0) return 0;
   codeOfKeycode[keycode] = code;
   platformKeyPressed(code);
+  return code;
 }
 
 void releaseKeycode(unsigned keycode) {
@@ -318,15 +321,11 @@ void applyPending() {
     const PendingEvent& event = pending[i];
     switch (event.type) {
       case KeyPress: {
-        bool fresh = event.keycode < 256 && codeOfKeycode[event.keycode] == 0;
-        pressKeycode(event.keycode, XkbGroupForCoreState(event.state), event.state);
-        if (fresh && event.keycode < 256) {
-          int code = codeOfKeycode[event.keycode];
-          bool alt = (event.state & Mod1Mask) != 0;
-          bool control = (event.state & ControlMask) != 0;
-          if ((code == VK_F11 && !alt && !control) || (code == VK_RETURN && alt && !control)) {
-            ++fullScreenToggles;
-          }
+        int code = pressKeycode(event.keycode, XkbGroupForCoreState(event.state), event.state);
+        bool alt = (event.state & Mod1Mask) != 0;
+        bool control = (event.state & ControlMask) != 0;
+        if ((code == VK_F11 && !alt && !control) || (code == VK_RETURN && alt && !control)) {
+          ++fullScreenToggles;
         }
         break;
       }
