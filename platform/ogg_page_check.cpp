@@ -90,13 +90,13 @@ std::vector<Page> everyPage(const std::vector<unsigned char>& bytes) {
 
 // The streams of the link being read, as the pages from the start show them.
 struct LinkState {
-  std::vector<uint32_t> streams;  // serial numbers of the link's first pages
-  std::vector<uint32_t> ended;    // those whose last page has been read
-  bool inLink = false;
-  bool afterFirstPage = false;  // the page before was a first page
-  size_t links = 0;
+  std::vector<uint32_t> streams;      // serial numbers of the link's first pages
+  std::vector<uint32_t> ended;        // those whose last page has been read
+  bool afterFirstPage = false;        // the page before was a first page
+  size_t links = 0;                   // links begun so far
   std::vector<size_t> lastLinkPages;  // indexes of the kept pages of the current link
   bool lastLinkHasSound = false;      // one of them ends a packet past the headers
+  bool inLink() const { return links > 0; }
 };
 
 bool holds(const std::vector<uint32_t>& serials, uint32_t serial) {
@@ -107,11 +107,10 @@ bool holds(const std::vector<uint32_t>& serials, uint32_t serial) {
 bool belongsToLink(const Page& page, LinkState& link) {
   if (page.version != 0) return false;
   if (page.first()) {
-    if (!link.inLink || !link.afterFirstPage) {
-      if (link.inLink && link.ended.size() < link.streams.size()) return false;
+    if (!link.inLink() || !link.afterFirstPage) {
+      if (link.inLink() && link.ended.size() < link.streams.size()) return false;
       link.streams.clear();
       link.ended.clear();
-      link.inLink = true;
       link.lastLinkPages.clear();
       link.lastLinkHasSound = false;
       ++link.links;
@@ -122,7 +121,7 @@ bool belongsToLink(const Page& page, LinkState& link) {
     link.afterFirstPage = true;
     return true;
   }
-  if (!link.inLink || !holds(link.streams, page.serial) || holds(link.ended, page.serial)) {
+  if (!link.inLink() || !holds(link.streams, page.serial) || holds(link.ended, page.serial)) {
     return false;
   }
   if (page.last()) link.ended.push_back(page.serial);

@@ -14,7 +14,6 @@
 namespace {
 
 const int kChunkFrames = 4096;
-const int kMostChannels = 8;
 const int kLowestRate = 1000;
 const int kHighestRate = 384000;
 const float kMinus3dB = 0.70710678f;
@@ -133,14 +132,6 @@ FileKind kindOf(const unsigned char* head, size_t size) {
   return FileKind::other;
 }
 
-// The whole open file, at most the length it had when opened; false for a file
-// beyond kMostFileBytes, one that cannot be held in memory or a read error.
-bool readWholeFile(FILE* file, std::vector<unsigned char>& bytes) {
-  const uint64_t length = openFileSize(file);
-  if (length > kMostFileBytes) return false;
-  return readOpenFileUpTo(file, length, bytes) == WholeRead::whole;
-}
-
 // ---- The Ogg byte source: libvorbisfile reads, seeks and tells on the decoder's copy.
 
 size_t readOggMemory(void* into, size_t size, size_t count, void* source) {
@@ -198,7 +189,7 @@ const int SL = SF_CHANNEL_MAP_SIDE_LEFT, SR = SF_CHANNEL_MAP_SIDE_RIGHT;
 
 // Speaker positions by channel count (index count - 1), for a WAV file without a
 // channel mask and for Ogg Vorbis.
-const int kWavOrder[kMostChannels][kMostChannels] = {
+const int kWavOrder[SoundDecoder::kMostChannels][SoundDecoder::kMostChannels] = {
     {SF_CHANNEL_MAP_MONO},
     {FL, FR},
     {FL, FR, FC},
@@ -208,7 +199,7 @@ const int kWavOrder[kMostChannels][kMostChannels] = {
     {FL, FR, FC, LFE, BC, SL, SR},
     {FL, FR, FC, LFE, BL, BR, SL, SR},
 };
-const int kVorbisOrder[kMostChannels][kMostChannels] = {
+const int kVorbisOrder[SoundDecoder::kMostChannels][SoundDecoder::kMostChannels] = {
     {SF_CHANNEL_MAP_MONO},
     {FL, FR},
     {FL, FC, FR},
@@ -248,7 +239,9 @@ DecodeStatus SoundDecoder::open(const char* path) {
   const FileKind kind = kindOf(head, headBytes);
   if (kind == FileKind::ogg) {
     std::vector<unsigned char> bytes;
-    const bool read = std::fseek(file, 0, SEEK_SET) == 0 && readWholeFile(file, bytes);
+    // The whole file as long as it was when opened (already checked against kMostFileBytes).
+    const bool read = std::fseek(file, 0, SEEK_SET) == 0 &&
+                      readOpenFileUpTo(file, size, bytes) == WholeRead::whole;
     std::fclose(file);
     return read ? openBytes(std::move(bytes)) : DecodeStatus::badFormat;
   }

@@ -66,6 +66,8 @@ struct SampleFileSource {
 
 class SoundDecoder {
  public:
+  static constexpr int kMostChannels = 8;  // source channels a file may have
+
   SoundDecoder() = default;
   SoundDecoder(const SoundDecoder&) = delete;
   SoundDecoder& operator=(const SoundDecoder&) = delete;
@@ -101,8 +103,8 @@ class SoundDecoder {
   Kind kind_ = Kind::none;
   int rate_ = 0;
   int channels_ = 0;
-  float leftGain_[8] = {};  // each source channel's share of the left and right sides
-  float rightGain_[8] = {};
+  float leftGain_[kMostChannels] = {};  // each source channel's share of the left and right sides
+  float rightGain_[kMostChannels] = {};
   uint32_t lengthFrames_ = 0;
   uint32_t nextFrame_ = 0;
   std::vector<float> scratch_;  // one chunk of interleaved source frames

@@ -96,6 +96,12 @@ inline float nextGain(ChannelRecord& channel) {
   return channel.gain;
 }
 
+// Frames of a releasing channel still to come before its ramp down has ended: those it is fed
+// at its level as it is (never any at the output rate), then the rest of its ramp.
+inline uint64_t releaseFramesLeft(const ChannelRecord& channel) {
+  return channel.heldFrames + channel.rampFrames - channel.rampAt;
+}
+
 // Starts the ramp from the channel's level to volume (or 0 when paused); at once instead where
 // nothing of the channel has been heard yet.
 void rampToTarget(ChannelRecord& channel, bool atOnce);

@@ -42,7 +42,7 @@ void mixChannel(ChannelRecord& channel, float* sums, int frames) {
     const int16_t* data = nullptr;
     size_t count = 0;
     size_t limit = std::min<uint64_t>(frames - done, outputFramesToEnd(channel));
-    if (channel.releasing) limit = std::min<size_t>(limit, channel.rampFrames - channel.rampAt);
+    if (channel.releasing) limit = std::min<size_t>(limit, releaseFramesLeft(channel));
     if (!ownFramesFrom(*channel.sound, channel.frame, limit, data, count)) {
       endChannel(channel);
       return;
@@ -56,7 +56,7 @@ void mixChannel(ChannelRecord& channel, float* sums, int frames) {
     channel.mixedYet = true;
     done += static_cast<int>(count);
     advanceChannel(channel, count);
-    if (channel.releasing && channel.rampAt >= channel.rampFrames) channel.releasing = false;
+    if (channel.releasing && releaseFramesLeft(channel) == 0) channel.releasing = false;
   }
 }
 

@@ -42,10 +42,7 @@ float busOutput[kMixBlockFrames * kOutputChannels];
 void feedChannel(ChannelRecord& channel, float* feed, size_t frames) {
   size_t done = static_cast<size_t>(std::min<uint64_t>(frames, channel.feedDelay));
   channel.feedDelay -= done;
-  if (channel.releasing) {
-    frames =
-        std::min<uint64_t>(frames, done + channel.heldFrames + channel.rampFrames - channel.rampAt);
-  }
+  if (channel.releasing) frames = std::min<uint64_t>(frames, done + releaseFramesLeft(channel));
   while (done < frames) {
     const int16_t* data = nullptr;
     size_t count = 0;
@@ -93,13 +90,18 @@ soxr_t makeSoxr(int rate) {
   return soxrLibrary().soxr_create(rate, kOutputRate, kOutputChannels, nullptr, &io, &quality, &runtime);
 }
 
+// Empties the bus's resampler and points its input at the bus again.
+void resetResampler(RateBus& bus) {
+  soxrLibrary().soxr_clear(bus.soxr);
+  soxrLibrary().soxr_set_input_fn(bus.soxr, feedBus, &bus, kBusFeedFrames);
+}
+
 // Makes the bus start afresh at the next block that plays on it.
 void stopBus(RateBus& bus) {
   bus.running = false;
   bus.fedFrames = 0;
   bus.outputFrames = 0;
-  soxrLibrary().soxr_clear(bus.soxr);
-  soxrLibrary().soxr_set_input_fn(bus.soxr, feedBus, &bus, kBusFeedFrames);
+  resetResampler(bus);
 }
 
 RateBus* busFor(int rate) {
@@ -135,8 +137,7 @@ uint64_t busFramesToFirstEnd(RateBus& bus) {
       }
       if (channel.releasing) {
         // A paused channel is heard up to the last frame of its ramp down, and no further.
-        const uint64_t releaseEnd =
-            uint64_t{channel.feedFrame} + channel.heldFrames + channel.rampFrames - channel.rampAt;
+        const uint64_t releaseEnd = uint64_t{channel.feedFrame} + releaseFramesLeft(channel);
         const uint64_t at = (uint64_t{channel.frame} << 32) | channel.fraction;
         if (at >= releaseEnd << 32) {
           channel.releasing = false;
@@ -175,7 +176,7 @@ void mixBus(RateBus& bus, float* sums, int frames) {
           endChannel(channel);  // a stream that ended before its length said
         }
         // A paused channel whose ramp down has been fed stops once that is heard.
-        if (channel.releasing && channel.heldFrames == 0 && channel.rampAt >= channel.rampFrames &&
+        if (channel.releasing && releaseFramesLeft(channel) == 0 &&
             channel.frame >= channel.feedFrame) {
           channel.releasing = false;
         }
@@ -233,8 +234,7 @@ void releaseFromBus(ChannelRecord& releasing) {
     channel.feedEnded = false;
     channel.heldFrames = &channel == &releasing ? (heard > from ? heard - from : 0) : fedHere;
   }
-  soxrLibrary().soxr_clear(bus->soxr);
-  soxrLibrary().soxr_set_input_fn(bus->soxr, feedBus, bus, kBusFeedFrames);
+  resetResampler(*bus);
   bus->fedFrames = start;
   bus->outputFrames = startOut;
   for (uint64_t left = heardOut - startOut; left > 0;) {

@@ -227,36 +227,12 @@ TEST(SoundFileHeaders, NoHeaderEndsTheProcess) {
       folder.path(),
       [] {
         const unsigned formats[] = {0x0001, 0x0002, 0x0003, 0x0006, 0x0007, 0x0011, 0x0031, 0xFFFE};
-        const struct {
-          int at;  // offset in the "fmt " chunk
-          int bytes;
-          uint32_t value;
-        } fields[] = {{2, 2, 0},  {2, 2, 0xFFFF},     {4, 4, 0},  {4, 4, 0xFFFFFFFF},
-                      {8, 4, 0},  {8, 4, 0xFFFFFFFF}, {12, 2, 0}, {12, 2, 0xFFFF},
-                      {14, 2, 0}, {14, 2, 0xFFFF},    {18, 2, 0}, {18, 2, 0xFFFF}};
-        int opened = 0;
+        const FmtField fields[] = {{2, 2, 0},  {2, 2, 0xFFFF},     {4, 4, 0},  {4, 4, 0xFFFFFFFF},
+                                   {8, 4, 0},  {8, 4, 0xFFFFFFFF}, {12, 2, 0}, {12, 2, 0xFFFF},
+                                   {14, 2, 0}, {14, 2, 0xFFFF},    {18, 2, 0}, {18, 2, 0xFFFF}};
         for (unsigned format : formats) {
-          for (const auto& field : fields) {
-            // A 62-byte file: RIFF, a 20-byte "fmt " chunk, a data chunk of 14 bytes.
-            std::string fmt;
-            putLittle(fmt, format, 2);
-            putLittle(fmt, 1, 2);     // channels
-            putLittle(fmt, 8000, 4);  // rate
-            putLittle(fmt, 4000, 4);  // bytes per second
-            putLittle(fmt, 256, 2);   // block align
-            putLittle(fmt, 4, 2);     // bits
-            putLittle(fmt, 2, 2);     // extra bytes
-            putLittle(fmt, 505, 2);   // samples per block
-            for (int i = 0; i < field.bytes; ++i) {
-              fmt[field.at + i] = static_cast<char>((field.value >> (8 * i)) & 0xFF);
-            }
-            std::string bytes = "RIFF";
-            putLittle(bytes, 54, 4);
-            bytes += "WAVEfmt ";
-            putLittle(bytes, 20, 4);
-            bytes += fmt + "data";
-            putLittle(bytes, 14, 4);
-            bytes += std::string(14, '\x5A');
+          for (const FmtField& field : fields) {
+            const std::string bytes = smallHeaderWav(format, field);
             for (bool wholeFile : {false, true}) {
               SoundDecoder decoder;
               DecodeStatus status = DecodeStatus::badFormat;
@@ -268,14 +244,13 @@ TEST(SoundFileHeaders, NoHeaderEndsTheProcess) {
               }
               std::vector<int16_t> chunkRead;
               if (status == DecodeStatus::ok) {
-                ++opened;
                 while (decoder.readChunk(chunkRead) > 0) {
                 }
               }
             }
           }
         }
-        std::exit(opened >= 0 ? 7 : 8);
+        std::exit(7);
       },
       60);
   EXPECT_TRUE(end.exitedNormally) << "killed (a signal or the deadline)";

@@ -70,6 +70,38 @@ inline std::string wavBytes(int rate, int channels, int bits, const std::vector<
   return out;
 }
 
+// One field of a WAV "fmt " chunk: its offset in the chunk, its size and a value.
+struct FmtField {
+  int at;
+  int bytes;
+  uint32_t value;
+};
+
+// A 62-byte WAV file: RIFF, a 20-byte "fmt " chunk (format, mono, 8000 Hz, 4000
+// bytes a second, block align 256, 4 bits, 2 extra bytes giving 505 samples a
+// block) with field overwritten, and a data chunk of 14 bytes.
+inline std::string smallHeaderWav(unsigned format, const FmtField& field) {
+  std::string fmt;
+  putLittle(fmt, format, 2);
+  putLittle(fmt, 1, 2);     // channels
+  putLittle(fmt, 8000, 4);  // rate
+  putLittle(fmt, 4000, 4);  // bytes per second
+  putLittle(fmt, 256, 2);   // block align
+  putLittle(fmt, 4, 2);     // bits
+  putLittle(fmt, 2, 2);     // extra bytes
+  putLittle(fmt, 505, 2);   // samples per block
+  for (int i = 0; i < field.bytes; ++i) {
+    fmt[field.at + i] = static_cast<char>((field.value >> (8 * i)) & 0xFF);
+  }
+  std::string bytes = "RIFF";
+  putLittle(bytes, 54, 4);
+  bytes += "WAVEfmt ";
+  putLittle(bytes, 20, 4);
+  bytes += fmt + "data";
+  putLittle(bytes, 14, 4);
+  return bytes + std::string(14, '\x5A');
+}
+
 inline int framesForMs(int rate, int ms) { return static_cast<int>(int64_t{rate} * ms / 1000); }
 
 // Writes a tone of ms milliseconds to path; returns its samples.

@@ -171,8 +171,7 @@ TEST_F(SoundLevelsTest, PauseOnASharedRateIsHeardAtOnce) {
     SCOPED_TRACE(testing::Message() << rate << " Hz");
     const std::string low = writeLowTone(rate, 100);
     const std::string other = folder.file("other.wav");
-    testsupport::writeFile(other,
-                           wavBytes(rate, 1, 16, toneSamples(rate, 1, 16, rate * 3, 440, 12000)));
+    writeToneWav(other, 3000, rate, 1, 16, 12000);
     std::vector<int16_t> outputs[2];
     size_t pausedAt = 0;
     unsigned int moved = 0;

@@ -6,11 +6,9 @@
 #include "sound/sound_system.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -252,18 +250,7 @@ TEST_F(SoundSystemTest, CheckResultEndsTheProcessOnAnyCodeButZero) {
 }
 
 // A 62-byte IMA ADPCM WAV whose block align is 0 (decoders divide by it).
-std::string adpcmWithoutBlockAlign() {
-  std::string bytes = "RIFF";
-  putLittle(bytes, 54, 4);
-  bytes += "WAVEfmt ";
-  putLittle(bytes, 20, 4);
-  for (uint32_t value : {0x0011u, 1u}) putLittle(bytes, value, 2);       // IMA ADPCM, mono
-  for (uint32_t value : {8000u, 4000u}) putLittle(bytes, value, 4);      // rate, bytes per second
-  for (uint32_t value : {0u, 4u, 2u, 505u}) putLittle(bytes, value, 2);  // block align 0
-  bytes += "data";
-  putLittle(bytes, 14, 4);
-  return bytes + std::string(14, '\x5A');
-}
+std::string adpcmWithoutBlockAlign() { return smallHeaderWav(0x0011, {12, 2, 0}); }
 
 TEST_F(SoundSystemTest, MissingAndUndecodableFilesAreFatal) {
   testsupport::writeFile(folder.file("noise.wav"), "RIFF and then nothing a sound could be");
@@ -297,12 +284,10 @@ TEST_F(SoundSystemTest, MissingAndUndecodableFilesAreFatal) {
 // the message on stderr), not killed by a signal.
 TEST_F(SoundSystemTest, PlaySoundRefusesAHeaderItCannotDecode) {
   testsupport::writeFile(folder.file("adpcm.wav"), adpcmWithoutBlockAlign());
-  const std::string command = "timeout 30 '" + testsupport::buildPath("play_sound") + "' '" +
-                              folder.file("adpcm.wav") + "' 2>'" + folder.file("err") + "'";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_NE(testsupport::readFile(folder.file("err")).find(kLibraryFailure), std::string::npos);
+  const ChildEnd end = testsupport::runTool(folder.path(), "play_sound", {"adpcm.wav"}, 30);
+  ASSERT_TRUE(end.exitedNormally);
+  EXPECT_EQ(end.exitStatus, 1);
+  EXPECT_NE(end.errors.find(kLibraryFailure), std::string::npos);
 }
 
 // Real time: a 300 ms stream plays to its end, and a range stops at its end
