@@ -26,6 +26,7 @@ namespace {
 using bmpfixtures::Picture;
 using bmpfixtures::readPicture;
 using picturefixtures::Bytes;
+using picturefixtures::haveConvert;
 using testsupport::ChildEnd;
 using testsupport::runInChild;
 using testsupport::TempDir;
@@ -102,12 +103,9 @@ std::string netpbmOf(const Source& picture) {
   return file + std::string(picture.pixels.begin(), picture.pixels.end());
 }
 
-bool haveConvert() { return std::system("convert -version >/dev/null 2>&1") == 0; }
-
+// convert from input to output with options in between.
 bool runConvert(const std::string& input, const std::string& options, const std::string& output) {
-  const std::string command =
-      "timeout 60 convert '" + input + "' " + options + " '" + output + "' 2>/dev/null";
-  return std::system(command.c_str()) == 0;
+  return picturefixtures::runConvert("'" + input + "' " + options + " '" + output + "'");
 }
 
 // Runs convert on the source picture, from a PNG that convert made first when
