@@ -110,61 +110,39 @@ Bytes indexedPicture() {
   return rgb;
 }
 
-// File header and information header of headerSize bytes, with the data at
-// dataOffset; the rows are appended by the caller.
-Bytes headers(uint32_t headerSize, uint32_t bits, uint32_t compression, uint32_t dataOffset,
-              size_t dataBytes) {
-  Bytes out(dataOffset, 0);
-  out[0] = 'B';
-  out[1] = 'M';
-  bmpwriter::putLittleEndian(out, 2, static_cast<uint32_t>(dataOffset + dataBytes), 4);
-  bmpwriter::putLittleEndian(out, 10, dataOffset, 4);
-  bmpwriter::putLittleEndian(out, 14, headerSize, 4);
-  bmpwriter::putLittleEndian(out, 18, kWidth, 4);
-  bmpwriter::putLittleEndian(out, 22, kHeight, 4);
-  bmpwriter::putLittleEndian(out, 26, 1, 2);
-  bmpwriter::putLittleEndian(out, 28, bits, 2);
-  bmpwriter::putLittleEndian(out, 30, compression, 4);
-  bmpwriter::putLittleEndian(out, 34, static_cast<uint32_t>(dataBytes), 4);
-  bmpwriter::putLittleEndian(out, 38, 2835, 4);
-  bmpwriter::putLittleEndian(out, 42, 2835, 4);
-  return out;
-}
-
 // 8 bits: a 40-byte header, the whole table, rows of indices bottom row first.
 Bytes encode8Bit() {
   const size_t stride = (kWidth + 3) / 4 * 4;
-  Bytes out = headers(40, 8, 0, 54 + 1024, stride * kHeight);
-  bmpwriter::putLittleEndian(out, 46, 256, 4);
+  bmpwriter::BmpParts p;
+  p.width = kWidth, p.height = kHeight, p.bits = 8, p.coloursUsed = 256, p.pixelsPerMetre = 2835;
   for (unsigned i = 0; i < 256; ++i) {
     unsigned char rgb[3];
     colourOf(i, rgb);
-    out[54 + 4 * i] = rgb[2], out[55 + 4 * i] = rgb[1], out[56 + 4 * i] = rgb[0];
+    p.table.insert(p.table.end(), {rgb[2], rgb[1], rgb[0], 0});
   }
   for (int fileRow = 0; fileRow < kHeight; ++fileRow) {
     const size_t y = static_cast<size_t>(kHeight - 1 - fileRow);
     Bytes row(stride, 0);
     for (size_t x = 0; x < kWidth; ++x) row[x] = indexAt(y * kWidth + x);
-    out.insert(out.end(), row.begin(), row.end());
+    p.data.insert(p.data.end(), row.begin(), row.end());
   }
-  return out;
+  return bmpwriter::encodeBmpParts(p);
 }
 
 // 32 bits: a 124-byte header with the bit fields of blue, green, red and alpha
 // bytes and an sRGB colour space, rows bottom row first, alpha 255.
 Bytes encode32Bit(const Bytes& rgb) {
-  Bytes out = headers(124, 32, 3, 14 + 124, size_t{4} * kWidth * kHeight);
-  bmpwriter::putLittleEndian(out, 54, 0xFF0000u, 4);
-  bmpwriter::putLittleEndian(out, 58, 0xFF00u, 4);
-  bmpwriter::putLittleEndian(out, 62, 0xFFu, 4);
-  bmpwriter::putLittleEndian(out, 66, 0xFF000000u, 4);
-  bmpwriter::putLittleEndian(out, 70, 0x73524742u, 4);  // "sRGB"
-  bmpwriter::putLittleEndian(out, 122, 4, 4);           // intent: pictures
+  bmpwriter::BmpParts p;
+  p.headerSize = 124, p.width = kWidth, p.height = kHeight, p.bits = 32, p.compression = 3;
+  p.pixelsPerMetre = 2835, p.sRgb = true;
+  const uint32_t masks[4] = {0xFF0000u, 0xFF00u, 0xFFu, 0xFF000000u};
+  std::copy(masks, masks + 4, p.masks);
   for (int fileRow = 0; fileRow < kHeight; ++fileRow) {
-    const unsigned char* p = &rgb[3 * static_cast<size_t>(kHeight - 1 - fileRow) * kWidth];
-    for (size_t x = 0; x < kWidth; ++x, p += 3) out.insert(out.end(), {p[2], p[1], p[0], 255});
+    const unsigned char* pixel = &rgb[3 * static_cast<size_t>(kHeight - 1 - fileRow) * kWidth];
+    for (size_t x = 0; x < kWidth; ++x, pixel += 3)
+      p.data.insert(p.data.end(), {pixel[2], pixel[1], pixel[0], 255});
   }
-  return out;
+  return bmpwriter::encodeBmpParts(p);
 }
 
 bool writeBytes(const std::string& path, const Bytes& bytes) {

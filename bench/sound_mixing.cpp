@@ -8,8 +8,6 @@
 // the linear interpolation the mixer used before its band-limited resampler (a
 // copy kept here, below), on the same files in the same run. Runs on the silent
 // output with a controlled clock; figures are medians.
-#include <stdlib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -20,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/repetitions.h"
 #include "platform/sound_decoder.h"
 #include "platform/sound_library.h"
 #include "platform/sound_library_testing.h"
@@ -33,11 +32,6 @@ using Clock = std::chrono::steady_clock;
 int64_t benchNowNs = 0;
 int64_t benchClock() { return benchNowNs; }
 
-double medianOf(std::vector<double> samples) {
-  std::sort(samples.begin(), samples.end());
-  return samples[samples.size() / 2];
-}
-
 template <typename Work>
 double medianSeconds(int repeats, Work work) {
   std::vector<double> samples;
@@ -46,7 +40,7 @@ double medianSeconds(int repeats, Work work) {
     work();
     samples.push_back(std::chrono::duration<double>(Clock::now() - begin).count());
   }
-  return medianOf(samples);
+  return bench::spreadOf(samples).median;
 }
 
 // A stereo 16-bit tone of the given length and rate, both channels alike.

@@ -10,10 +10,11 @@
 int framesLeft = -1;
 const std::string kTitle = utf8ToWindows1252("Déjà vu : ça coûte 5 € !");
 const std::string kBody = utf8ToWindows1252("Deux polices, une ligne chacune.");
+// The title's ink, measured once its font is loaded: measuring renders each glyph.
+InkExtent titleInk;
 
 // Text is placed in viewport pixels: baseline start (x, y), y up.
-void underline(const Font& font, float x, float y, const std::string& text, float scale) {
-  const InkExtent ink = measureInk(font, text, scale);
+void underline(float x, float y, const InkExtent& ink) {
   glDisable(GL_TEXTURE_2D);
   glBegin(GL_LINES);
   glVertex2f(x + ink.left, y - 6);
@@ -26,7 +27,7 @@ void frame() {
   float y = 480 - fontAscent(fontTable[0]) - 20.0f;
   glColor3f(1, 1, 0.6f);
   printText(fontTable[0], 20, y, kTitle, 1);
-  underline(fontTable[0], 20, y, kTitle, 1);
+  underline(20, y, titleInk);
   y -= fontLineHeight(fontTable[0]);
   glColor3f(0.7f, 0.9f, 1);
   printText(fontTable[1], 20, y, kBody, 1);
@@ -41,5 +42,6 @@ int main(int argc, char** argv) {
   app.createWindow(640, 480, "Text");
   loadFontOrFail(fontTable[0], "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 30);
   loadFontOrFail(fontTable[1], "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", 20);
+  titleInk = measureInk(fontTable[0], kTitle, 1);
   app.run(frame);
 }

@@ -4,7 +4,6 @@
 
 #include <GL/gl.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -169,30 +168,6 @@ void drawHud() {
 
 namespace {
 
-// Part of the window background picture (drawn from (0, 0) at scale 1): the scene
-// rectangle [left, right] x [bottom, top] with the texels that the whole picture
-// shows there, so the pixels are the whole picture's. Empty parts draw nothing.
-void drawBackgroundPart(const Sprite& picture, float left, float bottom, float right, float top) {
-  const float width = static_cast<float>(picture.width);
-  const float height = static_cast<float>(picture.height);
-  left = std::max(left, 0.0f);
-  bottom = std::max(bottom, 0.0f);
-  right = std::min(right, width);
-  top = std::min(top, height);
-  if (left >= right || bottom >= top) return;
-  // Texture row 0 (the picture's top row) at the picture's top edge.
-  glBegin(GL_QUADS);
-  glTexCoord2f(left / width, (height - top) / height);
-  glVertex3f(left, top, 0);
-  glTexCoord2f(right / width, (height - top) / height);
-  glVertex3f(right, top, 0);
-  glTexCoord2f(right / width, (height - bottom) / height);
-  glVertex3f(right, bottom, 0);
-  glTexCoord2f(left / width, (height - bottom) / height);
-  glVertex3f(left, bottom, 0);
-  glEnd();
-}
-
 // The playing-field picture is opaque and drawn over the window background in
 // every playing frame, hiding what lies under it: only the rest is drawn, with
 // one unit of overlap under the field's edges so that no pixel at an edge is
@@ -210,13 +185,12 @@ void drawWindowBackgroundAroundField() {
     drawSpriteFromCorner(background, 0, 0, 1, 1);
     return;
   }
-  bindSprite(background);
   const float width = static_cast<float>(background.width);
   const float height = static_cast<float>(background.height);
-  drawBackgroundPart(background, 0, top, width, height);      // above the field
-  drawBackgroundPart(background, right, bottom, width, top);  // right of it
-  drawBackgroundPart(background, 0, bottom, left, top);       // left of it
-  drawBackgroundPart(background, 0, 0, width, bottom);        // below it
+  drawSpritePart(background, 0, top, width, height);      // above the field
+  drawSpritePart(background, right, bottom, width, top);  // right of it
+  drawSpritePart(background, 0, bottom, left, top);       // left of it
+  drawSpritePart(background, 0, 0, width, bottom);        // below it
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Sprites: one loaded picture as an OpenGL texture, the sprite table (kSpriteSlotCount slots),
-// and quad drawing centred on a point or from the lower-left corner.
+// and quad drawing centred on a point or from the lower-left corner (whole or a part).
 //
 // Drawing saves and restores nothing: the sprite's blend state and its texture
 // binding stay in force afterwards, and the current colour tints the texture.
@@ -29,10 +29,12 @@ extern Sprite spriteTable[kSpriteSlotCount];
 
 // on: GL_BLEND with source alpha over one minus source alpha; off: no blending.
 void setSpriteBlend(bool on);
-// The sprite's blend state (setSpriteBlend) and its texture bound, as both draws
-// below start; for quads of a sprite drawn by the caller.
-void bindSprite(const Sprite& s);
 // One textured quad of width*scaleX by height*scaleY centred on (x, y).
 void drawSpriteCentred(const Sprite& s, float x, float y, float scaleX, float scaleY);
 // One textured quad of width*scaleX by height*scaleY with lower-left corner (x, y).
 void drawSpriteFromCorner(const Sprite& s, float x, float y, float scaleX, float scaleY);
+// The part of drawSpriteFromCorner(s, 0, 0, 1, 1) inside the rectangle [left, right]
+// x [bottom, top]: that rectangle, cut to the picture, with the texels the whole
+// picture shows there, so its pixels are the whole picture's. Binds as the draws
+// above do; an empty part draws nothing.
+void drawSpritePart(const Sprite& s, float left, float bottom, float right, float top);

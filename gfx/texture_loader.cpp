@@ -44,9 +44,11 @@ unsigned char brightnessAlpha(unsigned char r, unsigned char g, unsigned char b)
 // Widens a malloc'd RGB buffer into RGBA in the same block (grown with realloc):
 // colours kept, alpha from the rule. Pixels are moved from the last one back, so
 // each is read before its bytes are overwritten and the picture is never held
-// twice. Returns the RGBA buffer, which replaces rgb.
+// twice. Returns the RGBA buffer, which replaces rgb (a block of one byte for no
+// pixels: realloc to 0 bytes may free the block and give null).
 unsigned char* widenToRgba(unsigned char* rgb, size_t pixelCount, AlphaRule alphaOf) {
-  unsigned char* rgba = static_cast<unsigned char*>(std::realloc(rgb, pixelCount * 4));
+  const size_t bytes = pixelCount == 0 ? 1 : pixelCount * 4;
+  unsigned char* rgba = static_cast<unsigned char*>(std::realloc(rgb, bytes));
   if (rgba == nullptr) {
     std::free(rgb);
     fatalError("Out of memory");
@@ -341,19 +343,22 @@ void PicturePreloader::finishLiveOnes() {
 GLuint bmpTexture(const std::string& path, BmpAlpha alpha, int32_t& width, int32_t& height) {
   unsigned char* pixels = nullptr;
   readBmp(path, pixels, width, height, 3);  // a missing file ends with its path
+  requireWindowFor(path);
+  return packedRgbTexture(pixels, width, height, alpha);
+}
+
+GLuint packedRgbTexture(unsigned char* rgb, int32_t width, int32_t height, BmpAlpha alpha) {
   const size_t pixelCount = static_cast<size_t>(width) * static_cast<size_t>(height);
   if (alpha != BmpAlpha::none) {
-    pixels = widenToRgba(pixels, pixelCount,
-                         alpha == BmpAlpha::blackKey ? blackKeyAlpha : brightnessAlpha);
+    rgb = widenToRgba(rgb, pixelCount, alpha == BmpAlpha::blackKey ? blackKeyAlpha : brightnessAlpha);
   }
-  requireWindowFor(path);
   GLuint name = newNearestTexture();
   if (alpha != BmpAlpha::none) {
-    uploadPackedRows(GL_RGBA8, GL_RGBA, width, height, pixels);
+    uploadPackedRows(GL_RGBA8, GL_RGBA, width, height, rgb);
   } else {
-    uploadPackedRows(GL_RGB8, GL_RGB, width, height, pixels);
+    uploadPackedRows(GL_RGB8, GL_RGB, width, height, rgb);
   }
-  std::free(pixels);
+  std::free(rgb);
   return name;
 }
 

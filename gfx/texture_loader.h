@@ -82,6 +82,14 @@ enum class BmpAlpha { none, blackKey, brightness };
 // picture's size into width and height.
 GLuint bmpTexture(const std::string& path, BmpAlpha alpha, int32_t& width, int32_t& height);
 
+// width * height packed RGB pixels, top row first, in a malloc'd block taken over
+// (and freed) here, as a new texture with nearest filters left bound to
+// GL_TEXTURE_2D: opaque GL_RGB8 for BmpAlpha::none, otherwise GL_RGBA8 with that
+// alpha (the block widened in place). The BMP makers' texture; needs a current
+// context (callers run requireWindowFor first); ends with "Out of memory" when
+// the block cannot be widened.
+GLuint packedRgbTexture(unsigned char* rgb, int32_t width, int32_t height, BmpAlpha alpha);
+
 // BMP at path as an opaque GL_RGB8 texture; its new name goes into texture.
 void bmpTextureRgb(const std::string& path, GLuint& texture);
 // BMP at path as GL_RGBA8 with alpha 0 for pure black (0, 0, 0), 255 otherwise.

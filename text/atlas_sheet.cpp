@@ -3,7 +3,8 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <vector>
+#include <cstdlib>
+#include <cstring>
 
 #include "gfx/texture_loader.h"
 #include "gfx/window_first.h"
@@ -15,47 +16,46 @@ namespace {
 // The name the window-first message gives a sheet made in memory.
 const char kAtlasInMemory[] = "a glyph atlas in memory";
 
-// The grey picture as RGBA with alpha the brightness, as the sheet loader makes
-// its atlas texture (the largest of red, green and blue).
-std::vector<unsigned char> brightnessRgba(const GlyphAtlas& atlas) {
+// A malloc'd copy of the atlas's RGB pixels, width * height of them, black where
+// the picture holds fewer whole pixels; at least one byte, so never null unless
+// memory runs out.
+unsigned char* mallocRgbCopy(const GlyphAtlas& atlas) {
   const size_t pixelCount = static_cast<size_t>(atlas.width) * static_cast<size_t>(atlas.height);
-  std::vector<unsigned char> rgba(pixelCount * 4);
-  for (size_t i = 0; i < pixelCount && 3 * i + 2 < atlas.pixels.size(); ++i) {
-    const unsigned char r = atlas.pixels[3 * i], g = atlas.pixels[3 * i + 1],
-                        b = atlas.pixels[3 * i + 2];
-    rgba[4 * i] = r;
-    rgba[4 * i + 1] = g;
-    rgba[4 * i + 2] = b;
-    rgba[4 * i + 3] = std::max(r, std::max(g, b));
+  const size_t bytes = 3 * pixelCount;
+  unsigned char* rgb = static_cast<unsigned char*>(std::calloc(bytes == 0 ? 1 : bytes, 1));
+  if (rgb == nullptr) fatalError("Out of memory");
+  const size_t wholePixelBytes = std::min(bytes, atlas.pixels.size() / 3 * 3);
+  if (wholePixelBytes > 0) std::memcpy(rgb, atlas.pixels.data(), wholePixelBytes);
+  return rgb;
+}
+
+// loadSheetFromAtlas once a window is known to exist.
+void sheetFromAtlas(SpriteSheet& sheet, const GlyphAtlas& atlas) {
+  {
+    TextReader reader;
+    reader.openBytes(atlas.description.data(), atlas.description.size());
+    replaceSheetDescription(reader, sheet);
   }
-  return rgba;
+  // The sheet loader's atlas texture: alpha the brightness (largest of red, green, blue).
+  sheet.texture =
+      packedRgbTexture(mallocRgbCopy(atlas), atlas.width, atlas.height, BmpAlpha::brightness);
+  sheet.atlasWidth = atlas.width;
+  sheet.atlasHeight = atlas.height;
 }
 
 }  // namespace
 
 void loadSheetFromAtlas(SpriteSheet& sheet, const GlyphAtlas& atlas) {
   requireWindowFor(kAtlasInMemory);
-  {
-    TextReader reader;
-    reader.openBytes(atlas.description.data(), atlas.description.size());
-    replaceSheetDescription(reader, sheet);
-  }
-  const std::vector<unsigned char> rgba = brightnessRgba(atlas);
-  glGenTextures(1, &sheet.texture);
-  glBindTexture(GL_TEXTURE_2D, sheet.texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  uploadPackedRows(GL_RGBA8, GL_RGBA, atlas.width, atlas.height, rgba.data());
-  sheet.atlasWidth = atlas.width;
-  sheet.atlasHeight = atlas.height;
+  sheetFromAtlas(sheet, atlas);
 }
 
 void loadSheetFromFont(SpriteSheet& sheet, const Font& font, int atlasWidth) {
   // A font entry never created has no face: FreeType would refuse every glyph.
   // (Such a font is also what loading it before the window leaves.)
   if (font.face == nullptr) fatalError(kFontNotLoadedMessage);
-  requireWindowFor(kAtlasInMemory);
-  loadSheetFromAtlas(sheet, buildGlyphAtlas(font, atlasWidth));
+  requireWindowFor(kAtlasInMemory);  // before the atlas is built, which takes a while
+  sheetFromAtlas(sheet, buildGlyphAtlas(font, atlasWidth));
 }
 
 const char kFontNotLoadedMessage[] =

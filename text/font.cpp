@@ -16,6 +16,7 @@
 
 #include "gfx/texture_loader.h"
 #include "gfx/window_first.h"
+#include "platform/current_gl_context.h"
 #include "platform/native_path.h"
 #include "text/font_private.h"
 #include "text/font_testing.h"
@@ -167,32 +168,12 @@ void uploadGlyphTexels(GLuint texture, const GlyphTextureLayout& layout,
   uploadPackedRows(GL_RGBA, GL_RGBA, layout.width, layout.height, texels);
 }
 
-// A glyph rendered and laid out, waiting for its GL upload.
-struct PreparedGlyph {
-  GlyphPlace place{};
-  std::unique_ptr<unsigned char[]> texels;
-  GlyphTextureLayout layout{};
-  float advance = 0;
-};
-
-// Renders code's glyph into its texels, ready; throws as RenderedGlyph does.
-PreparedGlyph prepareGlyph(FT_Face face, unsigned char code) {
-  RenderedGlyph glyph(face, code);
-  PreparedGlyph result;
-  result.advance = static_cast<float>(face->glyph->advance.x >> 6);
-  result.place = placeOf(glyph);
-  result.layout = glyphTextureLayout(glyph.width(), glyph.rows());
-  result.texels = glyphTexels(glyph.bitmap(), result.layout);
-  return result;
-}
-
-// Uploads a prepared glyph's texture and compiles its list; returns its advance.
-float buildPreparedGlyph(const PreparedGlyph& prepared, unsigned char code, GLuint listBase,
-                         GLuint* textures) {
-  uploadGlyphTexels(textures[code], prepared.layout, prepared.texels.get());
-  compileGlyphList(listBase + code, textures[code], prepared.place, prepared.layout,
-                   prepared.advance);
-  return prepared.advance;
+// Loads code's glyph into the face's glyph slot with the default flags (index 0,
+// the missing glyph, when the face has none for it); throws when FreeType cannot.
+void loadGlyph(FT_Face face, unsigned char code) {
+  FT_UInt index = FT_Get_Char_Index(face, windows1252ToUnicode(code));  // 0 when missing
+  if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0)
+    throw std::runtime_error("FT_Load_Glyph failed");
 }
 
 }  // namespace
@@ -214,9 +195,7 @@ unsigned char bitmapCoverage(const FT_Bitmap& bitmap, unsigned int i, unsigned i
 }
 
 RenderedGlyph::RenderedGlyph(FT_Face face, unsigned char code) {
-  FT_UInt index = FT_Get_Char_Index(face, windows1252ToUnicode(code));  // 0 when missing
-  if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0)
-    throw std::runtime_error("FT_Load_Glyph failed");
+  loadGlyph(face, code);
   if (FT_Get_Glyph(face->glyph, &glyph_) != 0) throw std::runtime_error("FT_Get_Glyph failed");
   FT_Glyph_To_Bitmap(&glyph_, FT_RENDER_MODE_NORMAL, nullptr, 1);
   if (glyph_->format != FT_GLYPH_FORMAT_BITMAP) return;  // could not be rendered
@@ -234,7 +213,12 @@ namespace {
 // list; returns its advance in pixels (0 for codes 10 and below).
 float buildGlyph(FT_Face face, unsigned char code, GLuint listBase, GLuint* textures) {
   if (code <= kLastCodeWithoutGlyph) return 0;
-  return buildPreparedGlyph(prepareGlyph(face, code), code, listBase, textures);
+  RenderedGlyph glyph(face, code);
+  const float advance = static_cast<float>(face->glyph->advance.x >> 6);
+  const GlyphTextureLayout layout = glyphTextureLayout(glyph.width(), glyph.rows());
+  uploadGlyphTexels(textures[code], layout, glyphTexels(glyph.bitmap(), layout).get());
+  compileGlyphList(listBase + code, textures[code], placeOf(glyph), layout, advance);
+  return advance;
 }
 
 void reserveGlyphNames(Font& font) {
@@ -249,9 +233,7 @@ void reserveGlyphNames(Font& font) {
 // cannot load.
 float glyphAdvance(FT_Face face, unsigned char code) {
   if (code <= kLastCodeWithoutGlyph) return 0;
-  FT_UInt index = FT_Get_Char_Index(face, windows1252ToUnicode(code));
-  if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0)
-    throw std::runtime_error("FT_Load_Glyph failed");
+  loadGlyph(face, code);
   return static_cast<float>(face->glyph->advance.x >> 6);
 }
 
@@ -339,9 +321,7 @@ void releaseFont(Font& font) {
 }
 
 void createFont(Font& font, const std::string& path, int size) {
-  GLint largestTextureSide = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestTextureSide);
-  if (!fontSizeFits(size, largestTextureSide)) throw std::runtime_error(kFontSizeTooLarge);
+  if (!fontSizeFits(size, largestTextureSide())) throw std::runtime_error(kFontSizeTooLarge);
   if (FT_Init_FreeType(&font.library) != 0) throw std::runtime_error("FT_Init_FreeType failed");
   // FreeType opens the file itself: a named pipe would keep it waiting for a writer.
   if (!fileTools.fileExists(path) ||

@@ -20,12 +20,15 @@
 #include "tests/gfx/memory_fixtures.h"
 #include "tests/support/picture_fixtures.h"
 #include "tests/support/test_support.h"
+#include "tools/bmp_writer.h"
 
 namespace {
 
 using bmpfixtures::Picture;
 using bmpfixtures::readPicture;
+using bmpwriter::BmpParts;
 using picturefixtures::Bytes;
+using picturefixtures::haveConvert;
 using testsupport::ChildEnd;
 using testsupport::runInChild;
 using testsupport::TempDir;
@@ -102,12 +105,9 @@ std::string netpbmOf(const Source& picture) {
   return file + std::string(picture.pixels.begin(), picture.pixels.end());
 }
 
-bool haveConvert() { return std::system("convert -version >/dev/null 2>&1") == 0; }
-
+// convert from input to output with options in between.
 bool runConvert(const std::string& input, const std::string& options, const std::string& output) {
-  const std::string command =
-      "timeout 60 convert '" + input + "' " + options + " '" + output + "' 2>/dev/null";
-  return std::system(command.c_str()) == 0;
+  return picturefixtures::runConvert("'" + input + "' " + options + " '" + output + "'");
 }
 
 // Runs convert on the source picture, from a PNG that convert made first when
@@ -231,59 +231,9 @@ TEST(BmpLayouts, FilesMadeByConvertReadAsTheirSourcePicture) {
 }
 
 // A BMP file put together field by field, for the layouts convert does not write.
-struct BmpParts {
-  uint32_t headerSize = 40;
-  int32_t width = 0;
-  int32_t height = 0;  // negative: top-down
-  uint32_t bits = 24;
-  uint32_t compression = 0;
-  uint32_t masks[4] = {};  // written for bit fields: in the header, or after a 40-byte one
-  int maskCount = 0;       // words after a 40-byte header
-  Bytes table;             // the colour table as stored
-  uint32_t coloursUsed = 0;
-  size_t gap = 0;           // bytes between the table and the pixel data
-  Bytes data;               // the pixel data as stored
-  int64_t dataOffset = -1;  // the header's offset; -1: where the data is
-  bool sRgb = false;        // a 108 or 124-byte header names the sRGB colour space
-};
-
-void put(std::string& out, size_t at, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out[at + i] = static_cast<char>(value >> (8 * i));
-}
-
 std::string build(const BmpParts& p) {
-  std::string file(14 + p.headerSize, '\0');
-  file[0] = 'B';
-  file[1] = 'M';
-  put(file, 14, p.headerSize, 4);
-  if (p.headerSize == 12) {
-    put(file, 18, static_cast<uint32_t>(p.width), 2);
-    put(file, 20, static_cast<uint32_t>(p.height), 2);
-    put(file, 22, 1, 2);
-    put(file, 24, p.bits, 2);
-  } else {
-    put(file, 18, static_cast<uint32_t>(p.width), 4);
-    put(file, 22, static_cast<uint32_t>(p.height), 4);
-    put(file, 26, 1, 2);
-    put(file, 28, p.bits, 2);
-    put(file, 30, p.compression, 4);
-    put(file, 34, static_cast<uint32_t>(p.data.size()), 4);
-    put(file, 46, p.coloursUsed, 4);
-    for (size_t i = 0; i < 4 && 54 + 4 * i + 4 <= file.size(); ++i)
-      put(file, 54 + 4 * i, p.masks[i], 4);
-    if (p.sRgb && p.headerSize >= 108) put(file, 70, 0x73524742, 4);  // "sRGB"
-    if (p.sRgb && p.headerSize == 124) put(file, 122, 4, 4);          // intent: pictures
-  }
-  for (int i = 0; i < p.maskCount; ++i) {
-    file.append(4, '\0');
-    put(file, file.size() - 4, p.masks[i], 4);
-  }
-  file.append(p.table.begin(), p.table.end());
-  file.append(p.gap, '\x77');
-  put(file, 10, p.dataOffset >= 0 ? static_cast<uint32_t>(p.dataOffset) : file.size(), 4);
-  file.append(p.data.begin(), p.data.end());
-  put(file, 2, static_cast<uint32_t>(file.size()), 4);
-  return file;
+  const Bytes file = bmpwriter::encodeBmpParts(p);
+  return std::string(file.begin(), file.end());
 }
 
 // Colour table entries (blue, green, red, and a fourth byte unless core) of colours.

@@ -4,7 +4,6 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -274,10 +273,6 @@ std::string tgaFile(int width, int height, const Bytes& rgb, bool topFirst,
   return file;
 }
 
-bool runConvert(const std::string& arguments) {
-  return std::system(("timeout 60 convert " + arguments + " 2>/dev/null").c_str()) == 0;
-}
-
 // Every picture SDL_image decodes reaches the texture with the file's top row
 // first: TGA stored either way (and run-length coded), GIF, PNG without alpha,
 // paletted and 16-bit PNG; the last ones made by convert from a PPM. convert's
@@ -305,7 +300,7 @@ TEST_F(TextureLoaderTest, PicturesDecodedBySdlImageKeepTheirTopRowFirst) {
   expectTopRowFirst("bottom.tga");
   expectTopRowFirst("top.tga");
   expectTopRowFirst("bottom-rle.tga");
-  if (std::system("convert -version >/dev/null 2>&1") != 0) {
+  if (!picturefixtures::haveConvert()) {
     GTEST_SKIP() << "ImageMagick's convert is not installed";
   }
   testsupport::writeFile(dir.file("source.ppm"),
@@ -323,7 +318,7 @@ TEST_F(TextureLoaderTest, PicturesDecodedBySdlImageKeepTheirTopRowFirst) {
     const size_t colon = output.find(':');
     const std::string prefix = colon == std::string::npos ? "" : output.substr(0, colon + 1);
     const std::string name = output.substr(colon + 1);
-    ASSERT_TRUE(runConvert(source + m.first + " " + prefix + "'" + dir.file(name) + "'")) << output;
+    ASSERT_TRUE(picturefixtures::runConvert(source + m.first + " " + prefix + "'" + dir.file(name) + "'")) << output;
     ASSERT_TRUE(testsupport::fileIsThere(dir.file(name))) << output;
     expectTopRowFirst(name);
   }

@@ -6,31 +6,28 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 
 #include "gfx/sprite_sheet.h"
 #include "gfx/texture_loader.h"
+#include "tests/support/picture_fixtures.h"
 #include "tests/support/test_support.h"
 #include "text/atlas_sheet.h"
 #include "text/font.h"
 
 namespace {
 
+using picturefixtures::runConvert;
 using testsupport::ChildEnd;
 using testsupport::runInChild;
 using testsupport::TempDir;
 
-bool convert(const std::string& arguments) {
-  return std::system(("convert " + arguments + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 TEST(WindowFirst, EveryLoaderEndsWithTheFileAndWhatToDo) {
   TempDir dir;
-  if (!convert("-size 8x8 xc:'#20C040' '" + dir.file("green.png") + "'") ||
-      !convert("-size 8x8 xc:'#C02040' 'BMP3:" + dir.file("red.bmp") + "'") ||
-      !convert("-size 8x8 xc:'#2040C0' 'BMP3:" + dir.file("sheet.bmp") + "'")) {
+  if (!runConvert("-size 8x8 xc:'#20C040' '" + dir.file("green.png") + "'") ||
+      !runConvert("-size 8x8 xc:'#C02040' 'BMP3:" + dir.file("red.bmp") + "'") ||
+      !runConvert("-size 8x8 xc:'#2040C0' 'BMP3:" + dir.file("sheet.bmp") + "'")) {
     GTEST_SKIP() << "ImageMagick's convert cannot make the pictures";
   }
   testsupport::writeFile(dir.file("sheet.txt"), "");

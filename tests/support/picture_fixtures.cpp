@@ -90,4 +90,10 @@ bool writePalettedPng(const std::string& path, int width, int height, const Byte
   return std::fclose(file) == 0 && written;
 }
 
+bool haveConvert() { return std::system("convert -version >/dev/null 2>&1") == 0; }
+
+bool runConvert(const std::string& arguments) {
+  return std::system(("timeout 60 convert " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+}
+
 }  // namespace picturefixtures

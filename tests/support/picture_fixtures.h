@@ -1,6 +1,7 @@
 // Picture files written by the tests themselves: raw BMP bytes with any header
 // (valid or malformed), and PNG / JPEG files through stb_image_write, including a
 // hand-assembled paletted PNG (stb writes none). Pixels are given top row first.
+// Also the ImageMagick convert runner the picture tests share.
 #pragma once
 
 #include <cstdint>
@@ -23,5 +24,11 @@ bool writeJpeg(const std::string& path, int width, int height, const Bytes& rgb)
 // 8-bit paletted PNG: palette holds RGB triples, indices one byte per pixel.
 bool writePalettedPng(const std::string& path, int width, int height, const Bytes& palette,
                       const Bytes& indices);
+
+// True when ImageMagick's convert can be run.
+bool haveConvert();
+// Runs convert with arguments (paths quoted by the caller), its output and
+// messages discarded; bounded to 60 seconds, so a hang fails. True on success.
+bool runConvert(const std::string& arguments);
 
 }  // namespace picturefixtures
